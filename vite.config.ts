@@ -1,0 +1,22 @@
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+import { fileURLToPath } from 'node:url';
+
+const here = (p: string) => fileURLToPath(new URL(p, import.meta.url));
+
+// The document lives in page/files/ and the images beside it in page/files/public/,
+// so that they land in dist/ under exactly the keys the host embeds.
+export default defineConfig({
+  root: here('./page/files'),
+  publicDir: here('./page/files/public'),
+  base: '/',
+  plugins: [react()],
+  build: {
+    outDir: here('./dist'),
+    emptyOutDir: true,
+    // One script bundle and one stylesheet: the host serves exactly these.
+    modulePreload: false,
+    assetsInlineLimit: 0,
+    cssCodeSplit: false,
+  },
+});
