@@ -1,0 +1,4 @@
+// Placeholder until the day schedule lands.
+export function DailySchedule() {
+  return null;
+}

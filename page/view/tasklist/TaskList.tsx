@@ -1,0 +1,4 @@
+// Placeholder until the task list lands.
+export function TaskList() {
+  return null;
+}
