@@ -1,0 +1,295 @@
+import type { Instant, ScheduledTaskCopy, Task, TimeBlock } from './types';
+import { makeTimeBlock } from './timeBlocks';
+import { dayText, isValidInstant, scheduleEndOfDay, toMs } from './time';
+import { listWrite } from './persistence';
+import { LAST_CHECK_DAY_KEY, LIST_KEYS, type Effect, type Outcome, type StoreState } from './state';
+
+/** Most goals the user may hold, completed ones included. */
+export const GOAL_LIMIT = 3;
+/** Delay of the confirmation of a duration change. */
+export const DURATION_CONFIRMATION_DELAY_MS = 100;
+
+/** What a step needs from outside: the current instant and fresh task ids. */
+export interface StepContext {
+  now: number;
+  newId(): string;
+}
+
+function notify(title: string, description: string, delayMs?: number): Effect {
+  return delayMs === undefined
+    ? { type: 'notify', title, description, variant: 'default' }
+    : { type: 'notify', title, description, variant: 'default', delayMs };
+}
+
+function consoleError(...args: unknown[]): Effect {
+  return { type: 'console', level: 'error', args };
+}
+
+/**
+ * Finishes a step: every list that is a new value is written whole, followed
+ * by the step's other effects.
+ */
+function commit(prev: StoreState, next: StoreState, ...effects: Effect[]): Outcome {
+  const writes: Effect[] = [];
+  for (const key of LIST_KEYS) {
+    if (next[key] !== prev[key]) writes.push(listWrite(next, key));
+  }
+  return { state: next, effects: [...writes, ...effects] };
+}
+
+function unchanged(state: StoreState, ...effects: Effect[]): Outcome {
+  return { state, effects };
+}
+
+/** Maps a list, returning the same array when no element changed. */
+function mapChanged<T>(list: readonly T[], fn: (item: T) => T): readonly T[] {
+  let out: T[] | null = null;
+  for (let i = 0; i < list.length; i++) {
+    const item = list[i];
+    const mapped = fn(item);
+    if (mapped !== item && out === null) out = list.slice(0, i);
+    if (out !== null) out.push(mapped);
+  }
+  return out ?? list;
+}
+
+/** Filters a list, returning the same array when nothing is dropped. */
+function filterChanged<T>(list: readonly T[], keep: (item: T) => boolean): readonly T[] {
+  const out = list.filter(keep);
+  return out.length === list.length ? list : out;
+}
+
+/** An instant argument that cannot be stored is refused rather than stored as null. */
+function invalidInstant(state: StoreState, value: Instant): Outcome {
+  return unchanged(state, consoleError('Invalid time:', value));
+}
+
+export function addBrainDumpTask(state: StoreState, ctx: StepContext, content: string): Outcome {
+  const task: Task = { id: ctx.newId(), content, createdAtMs: ctx.now };
+  return commit(state, { ...state, brainDumpTasks: [...state.brainDumpTasks, task] });
+}
+
+export function addGoalTask(state: StoreState, ctx: StepContext, content: string): Outcome {
+  // Member order of a goal added directly: id, content, isGoal, createdAtMs.
+  const goal: Task = { id: ctx.newId(), content, isGoal: true, createdAtMs: ctx.now };
+  return commit(state, { ...state, goalTasks: [...state.goalTasks, goal] });
+}
+
+export function removeTask(state: StoreState, _ctx: StepContext, taskId: string): Outcome {
+  return commit(
+    state,
+    {
+      ...state,
+      brainDumpTasks: filterChanged(state.brainDumpTasks, (t) => t.id !== taskId),
+      goalTasks: filterChanged(state.goalTasks, (t) => t.id !== taskId),
+      scheduledTasks: filterChanged(state.scheduledTasks, (b) => b.task.id !== taskId),
+    },
+    notify('Task removed', 'The task has been removed'),
+  );
+}
+
+export function scheduleTask(
+  state: StoreState,
+  ctx: StepContext,
+  taskId: string,
+  start: Instant,
+  end: Instant,
+  duration = 1,
+): Outcome {
+  const task = state.brainDumpTasks.find((t) => t.id === taskId) ?? state.goalTasks.find((t) => t.id === taskId);
+  if (!task) return unchanged(state, consoleError('Task not found:', taskId));
+  if (!isValidInstant(toMs(start))) return invalidInstant(state, start);
+  if (!isValidInstant(toMs(end))) return invalidInstant(state, end);
+  const instanceId = `${taskId}-${ctx.now}`;
+  const copy: ScheduledTaskCopy = { ...task, duration, instanceId };
+  const block = makeTimeBlock(copy, start, end, instanceId);
+  return commit(
+    state,
+    { ...state, scheduledTasks: [...state.scheduledTasks, block] },
+    notify('Task scheduled', 'Task scheduled successfully'),
+  );
+}
+
+function withTimes(block: TimeBlock, startTimeMs: number, endTimeMs: number): TimeBlock {
+  // Spreading keeps the block's member order for its stored form.
+  return { ...block, startTimeMs, endTimeMs, startTime: new Date(startTimeMs), endTime: new Date(endTimeMs) };
+}
+
+function replaceAt<T>(list: readonly T[], index: number, item: T): T[] {
+  const out = list.slice();
+  out[index] = item;
+  return out;
+}
+
+export function moveScheduledTask(state: StoreState, _ctx: StepContext, instanceId: string, newStart: Instant): Outcome {
+  const index = state.scheduledTasks.findIndex((b) => b.instanceId === instanceId);
+  if (index < 0) return unchanged(state, consoleError('Time block not found for instance:', instanceId));
+  let startMs = toMs(newStart);
+  if (!isValidInstant(startMs)) return invalidInstant(state, newStart);
+  const block = state.scheduledTasks[index];
+  const length = block.endTimeMs - block.startTimeMs;
+  // The block ends no later than 20:00 of the day it is dropped on.
+  const limit = scheduleEndOfDay(startMs);
+  if (startMs + length > limit) startMs = limit - length;
+  return commit(
+    state,
+    { ...state, scheduledTasks: replaceAt(state.scheduledTasks, index, withTimes(block, startMs, startMs + length)) },
+    notify('Task moved', 'Task has been moved to the new time slot'),
+  );
+}
+
+export function unscheduleTask(state: StoreState, _ctx: StepContext, instanceId: string): Outcome {
+  const index = state.scheduledTasks.findIndex((b) => b.instanceId === instanceId);
+  if (index < 0) return unchanged(state, consoleError('Time block not found for instance:', instanceId));
+  const scheduledTasks = [...state.scheduledTasks.slice(0, index), ...state.scheduledTasks.slice(index + 1)];
+  return commit(
+    state,
+    { ...state, scheduledTasks },
+    notify('Task unscheduled', 'The task has been removed from the schedule'),
+  );
+}
+
+export function expandTaskDuration(state: StoreState, _ctx: StepContext, instanceId: string, newEnd: Instant): Outcome {
+  const index = state.scheduledTasks.findIndex((b) => b.instanceId === instanceId);
+  if (index < 0) return unchanged(state, consoleError('Task not found for instance:', instanceId));
+  const block = state.scheduledTasks[index];
+  const endMs = toMs(newEnd);
+  if (!isValidInstant(endMs)) return invalidInstant(state, newEnd);
+  if (endMs <= block.startTimeMs) {
+    return unchanged(
+      state,
+      consoleError('Invalid end time: End time must be after start time', block.startTime, new Date(endMs)),
+    );
+  }
+  const confirmation = notify('Task updated', 'Task duration has been updated', DURATION_CONFIRMATION_DELAY_MS);
+  // The same end again changes nothing that needs writing, but is still confirmed.
+  if (endMs === block.endTimeMs) return unchanged(state, confirmation);
+  return commit(
+    state,
+    {
+      ...state,
+      scheduledTasks: replaceAt(state.scheduledTasks, index, withTimes(block, block.startTimeMs, endMs)),
+    },
+    confirmation,
+  );
+}
+
+/** The first task with that id in the task list, then in the goal list. */
+export function getTaskById(state: StoreState, taskId: string): Task | undefined {
+  return state.brainDumpTasks.find((t) => t.id === taskId) ?? state.goalTasks.find((t) => t.id === taskId);
+}
+
+export function convertBrainDumpToGoal(state: StoreState, ctx: StepContext, taskId: string): Outcome {
+  if (state.goalTasks.length >= GOAL_LIMIT) {
+    return unchanged(state, {
+      type: 'notify',
+      title: 'Goal limit reached',
+      description: 'You can only have 3 main goals. Complete or remove existing goals first.',
+      variant: 'destructive',
+    });
+  }
+  const task = state.brainDumpTasks.find((t) => t.id === taskId);
+  if (!task) return unchanged(state);
+  // Spreading keeps the task's member order: "isGoal" and, when the task had
+  // none, "completed" follow its own members.
+  const goal: Task = { ...task, id: `goal-${ctx.now}`, isGoal: true, completed: task.completed ?? false };
+  return commit(
+    state,
+    {
+      ...state,
+      goalTasks: [goal, ...state.goalTasks],
+      brainDumpTasks: state.brainDumpTasks.filter((t) => t.id !== taskId),
+    },
+    notify('Task converted to goal', 'The task has been moved to your goals list'),
+  );
+}
+
+function toggled<T extends Task>(task: T): T {
+  // "completed" keeps its place when present and is appended otherwise.
+  return { ...task, completed: !task.completed };
+}
+
+function toggleCompletion(state: StoreState, list: 'brainDumpTasks' | 'goalTasks', taskId: string): Outcome {
+  return commit(state, {
+    ...state,
+    [list]: mapChanged(state[list], (t) => (t.id === taskId ? toggled(t) : t)),
+    // Each copy's own flag is negated; copies may disagree with the task.
+    scheduledTasks: mapChanged(state.scheduledTasks, (b) => (b.task.id === taskId ? { ...b, task: toggled(b.task) } : b)),
+  });
+}
+
+export function toggleBrainDumpCompletion(state: StoreState, _ctx: StepContext, taskId: string): Outcome {
+  return toggleCompletion(state, 'brainDumpTasks', taskId);
+}
+
+export function toggleGoalCompletion(state: StoreState, _ctx: StepContext, taskId: string): Outcome {
+  return toggleCompletion(state, 'goalTasks', taskId);
+}
+
+export function clearAllTasks(state: StoreState): Outcome {
+  const empty = <T>(list: readonly T[]): readonly T[] => (list.length === 0 ? list : []);
+  return commit(
+    state,
+    {
+      ...state,
+      brainDumpTasks: empty(state.brainDumpTasks),
+      goalTasks: empty(state.goalTasks),
+      scheduledTasks: empty(state.scheduledTasks),
+    },
+    notify('All tasks cleared', 'All tasks have been removed'),
+  );
+}
+
+export function updateTask(state: StoreState, _ctx: StepContext, taskId: string, content: string): Outcome {
+  const edit = <T extends Task>(t: T): T => (t.id === taskId && t.content !== content ? { ...t, content } : t);
+  return commit(
+    state,
+    {
+      ...state,
+      brainDumpTasks: mapChanged(state.brainDumpTasks, edit),
+      goalTasks: mapChanged(state.goalTasks, edit),
+      scheduledTasks: mapChanged(state.scheduledTasks, (b) => {
+        const task = edit(b.task);
+        return task === b.task ? b : { ...b, task };
+      }),
+    },
+    notify('Task updated', 'Task content has been updated'),
+  );
+}
+
+export function reorderBrainDumpTasks(state: StoreState, _ctx: StepContext, activeId: string, overId: string): Outcome {
+  const from = state.brainDumpTasks.findIndex((t) => t.id === activeId);
+  const to = state.brainDumpTasks.findIndex((t) => t.id === overId);
+  if (from < 0 || to < 0 || from === to) return unchanged(state);
+  const list = state.brainDumpTasks.slice();
+  const [moved] = list.splice(from, 1);
+  list.splice(to, 0, moved);
+  return commit(state, { ...state, brainDumpTasks: list });
+}
+
+/**
+ * The day-change check: when the local day differs from the remembered one
+ * (in either direction), completed tasks, goals and the blocks of completed
+ * task copies are dropped, and the new day is remembered and stored.
+ */
+export function checkDayChange(state: StoreState, now: number): Outcome & { rolledOver: boolean } {
+  const today = dayText(now);
+  if (today === state.rememberedDay) return { state, effects: [], rolledOver: false };
+  const next: StoreState = {
+    brainDumpTasks: filterChanged(state.brainDumpTasks, (t) => !t.completed),
+    goalTasks: filterChanged(state.goalTasks, (t) => !t.completed),
+    scheduledTasks: filterChanged(state.scheduledTasks, (b) => !b.task.completed),
+    rememberedDay: today,
+  };
+  const { effects } = commit(state, next);
+  return {
+    state: next,
+    effects: [{ type: 'write', key: LAST_CHECK_DAY_KEY, value: today }, ...effects],
+    rolledOver: true,
+  };
+}
+
+/** The writes made when the store is created: each list whole, as loaded. */
+export function creationWrites(state: StoreState): Effect[] {
+  return LIST_KEYS.map((key) => listWrite(state, key));
+}

@@ -1,0 +1,55 @@
+import type { NotificationVariant, Task, TimeBlock } from './types';
+
+/** Storage keys of the three lists; each list is stored under its own name. */
+export const LIST_KEYS = ['brainDumpTasks', 'goalTasks', 'scheduledTasks'] as const;
+export type ListKey = (typeof LIST_KEYS)[number];
+
+/** Plain-text key holding the local day of the last rollover. */
+export const LAST_CHECK_DAY_KEY = 'lastCheckDay';
+
+/**
+ * Where a list's unreadable stored text or elements are set aside before the
+ * list is written back, so that nothing the user had is lost for good.
+ */
+export function backupKeyFor(key: ListKey): string {
+  return `${key}.unreadable`;
+}
+
+/** Everything the store knows. Lists are replaced, never edited in place. */
+export interface StoreState {
+  readonly brainDumpTasks: readonly Task[];
+  readonly goalTasks: readonly Task[];
+  readonly scheduledTasks: readonly TimeBlock[];
+  /** Day text that the day-change check compares against. */
+  readonly rememberedDay: string;
+}
+
+/** A consequence of a store step that the caller carries out, in order. */
+export type Effect =
+  | {
+      type: 'notify';
+      title: string;
+      description: string;
+      variant: NotificationVariant;
+      /** Raise this long after the step instead of at once. */
+      delayMs?: number;
+    }
+  | { type: 'console'; level: 'error' | 'warn'; args: unknown[] }
+  | { type: 'write'; key: ListKey | typeof LAST_CHECK_DAY_KEY; value: string };
+
+/** The result of a store step: the new state and what is to be done about it. */
+export interface Outcome {
+  state: StoreState;
+  effects: Effect[];
+}
+
+/** What the store reads and writes: window.localStorage or a stand-in. */
+export interface StorageLike {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+}
+
+/** Source of the current instant. */
+export interface Clock {
+  now(): number;
+}

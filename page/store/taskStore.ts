@@ -1,0 +1,203 @@
+import type { Instant, TaskContextValue } from './types';
+import { newUuid } from './ids';
+import { raiseNotification } from './notifications';
+import { loadState, serializeList, type PendingBackup } from './persistence';
+import * as ops from './operations';
+import {
+  LAST_CHECK_DAY_KEY,
+  type Clock,
+  type Effect,
+  type ListKey,
+  type Outcome,
+  type StorageLike,
+  type StoreState,
+} from './state';
+
+/** Period of the day-change check. */
+export const DAY_CHECK_PERIOD_MS = 60_000;
+
+export const SAVE_FAILED_TITLE = 'Changes not saved';
+export const SAVE_FAILED_DESCRIPTION = 'Your storage is full; the latest change could not be saved.';
+
+type WriteKey = ListKey | typeof LAST_CHECK_DAY_KEY;
+
+export const systemClock: Clock = { now: () => Date.now() };
+
+export interface TaskStoreDeps {
+  notify?: typeof raiseNotification;
+  console?: Pick<Console, 'error' | 'warn'>;
+  newId?: () => string;
+}
+
+/** The operations the views call, without the lists. */
+export type TaskOperations = Omit<TaskContextValue, 'brainDumpTasks' | 'goalTasks' | 'scheduledTasks'>;
+
+/**
+ * Carries out the store's steps against real storage and timers: holds the
+ * latest state, writes what a step changed, raises its notifications, and
+ * runs the day-change check while started. Every operation acts on the state
+ * left by the one before, even within one event.
+ */
+export class TaskStore {
+  private state: StoreState;
+  private readonly listeners = new Set<() => void>();
+  private readonly pendingBackups = new Map<ListKey, PendingBackup>();
+  /** Keys whose latest value could not be written; retried with the next write. */
+  private readonly unsaved = new Set<WriteKey>();
+  private readonly confirmationTimers = new Set<ReturnType<typeof setTimeout>>();
+  private dayTimer: ReturnType<typeof setInterval> | undefined;
+  private loadReports: Effect[];
+  private readonly notify: typeof raiseNotification;
+  private readonly log: Pick<Console, 'error' | 'warn'>;
+  private readonly newId: () => string;
+
+  readonly operations: TaskOperations;
+
+  constructor(
+    private readonly storage: StorageLike,
+    private readonly clock: Clock = systemClock,
+    deps: TaskStoreDeps = {},
+  ) {
+    this.notify = deps.notify ?? raiseNotification;
+    this.log = deps.console ?? console;
+    this.newId = deps.newId ?? (() => newUuid());
+    const loaded = loadState(storage, clock.now());
+    this.state = loaded.state;
+    this.loadReports = loaded.effects;
+    for (const backup of loaded.backups) this.pendingBackups.set(backup.listKey, backup);
+
+    const step =
+      <A extends unknown[]>(fn: (s: StoreState, ctx: ops.StepContext, ...args: A) => Outcome) =>
+      (...args: A): void =>
+        this.apply(fn(this.state, this.context(), ...args));
+    this.operations = {
+      addBrainDumpTask: step(ops.addBrainDumpTask),
+      addGoalTask: step(ops.addGoalTask),
+      removeTask: step(ops.removeTask),
+      scheduleTask: step(ops.scheduleTask) as (taskId: string, start: Instant, end: Instant, duration?: number) => void,
+      moveScheduledTask: step(ops.moveScheduledTask),
+      unscheduleTask: step(ops.unscheduleTask),
+      expandTaskDuration: step(ops.expandTaskDuration),
+      getTaskById: (taskId: string) => ops.getTaskById(this.state, taskId),
+      convertBrainDumpToGoal: step(ops.convertBrainDumpToGoal),
+      toggleGoalCompletion: step(ops.toggleGoalCompletion),
+      toggleBrainDumpCompletion: step(ops.toggleBrainDumpCompletion),
+      clearAllTasks: () => this.apply(ops.clearAllTasks(this.state)),
+      updateTask: step(ops.updateTask),
+      reorderBrainDumpTasks: step(ops.reorderBrainDumpTasks),
+    };
+  }
+
+  private context(): ops.StepContext {
+    return { now: this.clock.now(), newId: this.newId };
+  }
+
+  getState = (): StoreState => this.state;
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  };
+
+  get started(): boolean {
+    return this.dayTimer !== undefined;
+  }
+
+  /**
+   * Brings the store to life: reports what could not be read, writes the
+   * three lists as loaded, runs the first day-change check and starts its
+   * period. Starting again after stop() repeats the writes and the check.
+   */
+  start(): void {
+    if (this.started) return;
+    const reports = this.loadReports;
+    this.loadReports = [];
+    this.apply({ state: this.state, effects: [...reports, ...ops.creationWrites(this.state)] });
+    this.startDayTimer();
+    this.checkDay();
+  }
+
+  /** Stops the day-change check and drops confirmations not yet raised. */
+  stop(): void {
+    if (this.dayTimer !== undefined) clearInterval(this.dayTimer);
+    this.dayTimer = undefined;
+    for (const timer of this.confirmationTimers) clearTimeout(timer);
+    this.confirmationTimers.clear();
+  }
+
+  private startDayTimer(): void {
+    if (this.dayTimer !== undefined) clearInterval(this.dayTimer);
+    this.dayTimer = setInterval(() => this.checkDay(), DAY_CHECK_PERIOD_MS);
+  }
+
+  /** Runs the day-change check now; a rollover restarts the check's period. */
+  checkDay(): void {
+    const outcome = ops.checkDayChange(this.state, this.clock.now());
+    if (!outcome.rolledOver) return;
+    this.apply(outcome);
+    if (this.started) this.startDayTimer();
+  }
+
+  private apply(outcome: Outcome): void {
+    const changed = outcome.state !== this.state;
+    this.state = outcome.state;
+    const notifications: Extract<Effect, { type: 'notify' }>[] = [];
+    const writes = new Map<WriteKey, string>();
+    for (const effect of outcome.effects) {
+      if (effect.type === 'write') writes.set(effect.key, effect.value);
+      else if (effect.type === 'console') this.log[effect.level](...effect.args);
+      else notifications.push(effect);
+    }
+    const saved = this.write(writes);
+    if (changed) for (const listener of [...this.listeners]) listener();
+    if (!saved) {
+      // A change that could not be kept is not confirmed as done.
+      this.notify(SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive');
+      return;
+    }
+    for (const n of notifications) {
+      if (n.delayMs === undefined) {
+        this.notify(n.title, n.description, n.variant);
+      } else {
+        const timer = setTimeout(() => {
+          this.confirmationTimers.delete(timer);
+          this.notify(n.title, n.description, n.variant);
+        }, n.delayMs);
+        this.confirmationTimers.add(timer);
+      }
+    }
+  }
+
+  /** Writes the values, plus any earlier value that failed. False when a write was refused. */
+  private write(writes: Map<WriteKey, string>): boolean {
+    if (writes.size === 0) return true;
+    for (const key of this.unsaved) {
+      if (!writes.has(key)) {
+        writes.set(key, key === LAST_CHECK_DAY_KEY ? this.state.rememberedDay : serializeList(this.state[key]));
+      }
+    }
+    let ok = true;
+    for (const [key, value] of writes) {
+      try {
+        if (key !== LAST_CHECK_DAY_KEY) this.writeBackupOf(key);
+        this.storage.setItem(key, value);
+        this.unsaved.delete(key);
+      } catch (error) {
+        ok = false;
+        this.unsaved.add(key);
+        this.log.error(`Could not save "${key}":`, error);
+      }
+    }
+    return ok;
+  }
+
+  /** Sets aside what could not be read from a list before the list is overwritten. */
+  private writeBackupOf(key: ListKey): void {
+    const backup = this.pendingBackups.get(key);
+    if (!backup) return;
+    this.storage.setItem(backup.key, backup.value);
+    this.pendingBackups.delete(key);
+  }
+}
