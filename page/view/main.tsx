@@ -1,12 +1,4 @@
-import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { AppRoot } from './AppRoot';
 
-function Placeholder() {
-  return <div>Dayloft</div>;
-}
-
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <Placeholder />
-  </StrictMode>,
-);
+createRoot(document.getElementById('root')!).render(<AppRoot />);

@@ -1,0 +1,116 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import {
+  getNotificationState,
+  raiseNotification,
+  resetNotificationQueueForTests,
+} from '../store/notifications';
+import { NOTIFICATION_DURATION_MS, NotificationOutlet } from './NotificationOutlet';
+
+beforeEach(() => {
+  resetNotificationQueueForTests();
+  vi.useFakeTimers();
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  resetNotificationQueueForTests();
+});
+
+const toasts = () => screen.queryAllByRole('listitem');
+const region = () => screen.getByRole('region', { name: 'Notifications (F8)' });
+
+function raise(title: string, description: string, variant?: 'default' | 'destructive') {
+  act(() => {
+    raiseNotification(title, description, variant);
+  });
+}
+
+describe('NotificationOutlet', () => {
+  it('labels its area "Notifications (F8)" and lets F8 move focus into it', () => {
+    render(<NotificationOutlet />);
+    raise('Task added', 'Task added successfully');
+    fireEvent.keyDown(document, { key: 'F8', code: 'F8' });
+    expect(region().contains(document.activeElement)).toBe(true);
+  });
+
+  it('draws the description in the body and the title only as hover text', () => {
+    render(<NotificationOutlet />);
+    raise('Task scheduled', 'Task scheduled successfully');
+    const [toast] = toasts();
+    expect(toast.getAttribute('title')).toBe('Task scheduled');
+    expect(toast.textContent).toBe('Task scheduled successfully');
+  });
+
+  it('shows a notification raised before it was mounted', () => {
+    raiseNotification('Early', 'Raised before the outlet');
+    render(<NotificationOutlet />);
+    expect(toasts().map((t) => t.textContent)).toEqual(['Raised before the outlet']);
+  });
+
+  it('shows only the newest of two notifications', () => {
+    render(<NotificationOutlet />);
+    raise('First', 'first body');
+    raise('Second', 'second body');
+    expect(toasts().map((t) => t.textContent)).toEqual(['second body']);
+  });
+
+  it.each([
+    [undefined, 'default'],
+    ['default' as const, 'default'],
+    ['destructive' as const, 'destructive'],
+  ])('variant %s is drawn as %s', (variant, drawn) => {
+    render(<NotificationOutlet />);
+    raise('Goal limit', 'body', variant);
+    expect(toasts()[0].getAttribute('data-variant')).toBe(drawn);
+  });
+
+  it('closes after 5 s, dismissing its record, which the queue drops 5 s later', () => {
+    render(<NotificationOutlet />);
+    raise('Task added', 'body');
+    act(() => vi.advanceTimersByTime(NOTIFICATION_DURATION_MS - 1));
+    expect(getNotificationState().toasts[0].open).toBe(true);
+    act(() => vi.advanceTimersByTime(1));
+    expect(getNotificationState().toasts[0].open).toBe(false);
+    act(() => vi.advanceTimersByTime(5000));
+    expect(getNotificationState().toasts).toEqual([]);
+    expect(toasts()).toEqual([]);
+  });
+
+  it.each([
+    ['the close button', () => fireEvent.click(screen.getByRole('button', { name: 'Close' }))],
+    ['Escape', () => fireEvent.keyDown(toasts()[0], { key: 'Escape' })],
+  ])('closes on %s', (_case, close) => {
+    render(<NotificationOutlet />);
+    raise('Task added', 'body');
+    act(close);
+    expect(getNotificationState().toasts[0].open).toBe(false);
+  });
+
+  it('pauses the countdown while the window is inactive and resumes with the time left', () => {
+    render(<NotificationOutlet />);
+    raise('Task added', 'body');
+    act(() => vi.advanceTimersByTime(2000));
+    act(() => {
+      window.dispatchEvent(new Event('blur'));
+    });
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(getNotificationState().toasts[0].open).toBe(true);
+    act(() => {
+      window.dispatchEvent(new Event('focus'));
+    });
+    act(() => vi.advanceTimersByTime(2999));
+    expect(getNotificationState().toasts[0].open).toBe(true);
+    act(() => vi.advanceTimersByTime(1));
+    expect(getNotificationState().toasts[0].open).toBe(false);
+  });
+
+  it('stops listening to the queue when unmounted', () => {
+    const { unmount } = render(<NotificationOutlet />);
+    unmount();
+    expect(() => raise('After', 'unmount')).not.toThrow();
+    render(<NotificationOutlet />);
+    expect(toasts().map((t) => t.textContent)).toEqual(['unmount']);
+  });
+});

@@ -1,0 +1,47 @@
+import { useEffect, useMemo, useState } from 'react';
+import type { ScheduledTaskCopy, TimeBlock } from '../store/types';
+import styles from './PlannerPage.module.css';
+
+export const NOW_REFRESH_MS = 60_000;
+
+/** The task of the first block, in store order, that covers `nowMs` (start inclusive, end exclusive). */
+export function findNowTask(blocks: readonly TimeBlock[], nowMs: number): ScheduledTaskCopy | null {
+  const block = blocks.find((b) => b.startTimeMs <= nowMs && b.endTimeMs > nowMs);
+  return block ? block.task : null;
+}
+
+/**
+ * The task scheduled for the present moment: recomputed at once whenever the
+ * block list changes, and every minute after the last change.
+ */
+export function useNowTask(blocks: readonly TimeBlock[]): ScheduledTaskCopy | null {
+  const [tick, setTick] = useState(0);
+
+  useEffect(() => {
+    const timer = window.setInterval(() => setTick((t) => t + 1), NOW_REFRESH_MS);
+    return () => window.clearInterval(timer);
+  }, [blocks]);
+
+  // `tick` only forces the recomputation; the clock is read here.
+  return useMemo(() => findNowTask(blocks, Date.now()), [blocks, tick]);
+}
+
+/** Line breaks read as spaces in the one-line-per-paragraph card. */
+function flatten(text: string): string {
+  return text.replace(/\r\n|\r|\n/g, ' ');
+}
+
+export function NowCard({ task }: { task: ScheduledTaskCopy | null }) {
+  return (
+    <section className={`${styles.card} ${styles.padded}`} aria-label="Now">
+      <div className={styles.nowLabel}>NOW</div>
+      {task ? (
+        <p className={task.isGoal ? `${styles.nowText} ${styles.nowGoal}` : styles.nowText}>
+          {flatten(task.content)}
+        </p>
+      ) : (
+        <p className={styles.nowEmpty}>No task scheduled for now</p>
+      )}
+    </section>
+  );
+}
