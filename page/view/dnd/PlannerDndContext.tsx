@@ -1,6 +1,71 @@
-import type { ReactNode } from 'react';
+import { useCallback, type ReactNode } from 'react';
+import {
+  DndContext,
+  KeyboardSensor,
+  MeasuringStrategy,
+  PointerSensor,
+  useSensor,
+  useSensors,
+  type DragEndEvent,
+  type KeyboardCoordinateGetter,
+} from '@dnd-kit/core';
+import { useTaskContext } from '../../store/TaskProvider';
+import { intersectionOverUnion } from './collision';
+import { handleDragEnd } from './handleDragEnd';
+import { announcements, screenReaderInstructions } from './announcements';
 
-// Placeholder until the page-wide drag context lands.
+/** dnd-kit starts a pointer drag once the distance is strictly greater than this. */
+export const POINTER_ACTIVATION_DISTANCE = 10;
+export const KEYBOARD_STEP = 25;
+
+export const arrowKeyStep: KeyboardCoordinateGetter = (event, { currentCoordinates: c }) => {
+  switch (event.code) {
+    case 'ArrowRight':
+      return { x: c.x + KEYBOARD_STEP, y: c.y };
+    case 'ArrowLeft':
+      return { x: c.x - KEYBOARD_STEP, y: c.y };
+    case 'ArrowDown':
+      return { x: c.x, y: c.y + KEYBOARD_STEP };
+    case 'ArrowUp':
+      return { x: c.x, y: c.y - KEYBOARD_STEP };
+    default:
+      return undefined;
+  }
+};
+
+// Targets are measured when a drag starts and again when they change; the
+// page never scrolls by itself during a drag, nor corrects for layout shifts.
+const MEASURING = { droppable: { strategy: MeasuringStrategy.WhileDragging } };
+const AUTO_SCROLL = { enabled: false, layoutShiftCompensation: false } as const;
+const ACCESSIBILITY = { announcements, screenReaderInstructions };
+
+/** The page-wide drag context: every list row and time block is dragged inside it. */
 export function PlannerDndContext({ children }: { children: ReactNode }) {
-  return <>{children}</>;
+  const { reorderBrainDumpTasks, scheduleTask, moveScheduledTask } = useTaskContext();
+  const sensors = useSensors(
+    useSensor(PointerSensor, { activationConstraint: { distance: POINTER_ACTIVATION_DISTANCE } }),
+    useSensor(KeyboardSensor, { coordinateGetter: arrowKeyStep }),
+  );
+  const onDragEnd = useCallback(
+    ({ active, over }: DragEndEvent) => {
+      handleDragEnd(
+        { id: active.id, data: active.data.current },
+        over ? { id: over.id, data: over.data.current } : null,
+        { reorderBrainDumpTasks, scheduleTask, moveScheduledTask },
+      );
+    },
+    [reorderBrainDumpTasks, scheduleTask, moveScheduledTask],
+  );
+  return (
+    <DndContext
+      sensors={sensors}
+      collisionDetection={intersectionOverUnion}
+      measuring={MEASURING}
+      autoScroll={AUTO_SCROLL}
+      accessibility={ACCESSIBILITY}
+      onDragEnd={onDragEnd}
+    >
+      {children}
+    </DndContext>
+  );
 }

@@ -1,4 +1,125 @@
-// Placeholder until the day schedule lands.
+import { useCallback, useMemo, useState } from 'react';
+import { isSameDay } from 'date-fns';
+import { useTaskContext } from '../../store/TaskProvider';
+import { sortTimeBlocksByStart, timeBlocksOnDay } from '../../store/timeBlocks';
+import type { Instant, TimeBlock } from '../../store/types';
+import { DropPreview } from './DropPreview';
+import { DEFAULT_HOUR_HEIGHT, FIRST_HOUR, HOURS_SHOWN, LAST_HOUR, buildTimeSlots, gridHeight } from './geometry';
+import { TimeBlockView } from './TimeBlockView';
+import { TimeSlot } from './TimeSlot';
+import { useDragMonitor } from './useDragMonitor';
+import { useScheduleClock } from './useScheduleClock';
+import styles from './DailySchedule.module.css';
+
+/** Pixel offset of the present-time line, or null while it is hidden. */
+export function presentLineOffset(now: Date, shownDay: Date, hourHeight: number): number | null {
+  if (!isSameDay(now, shownDay)) return null;
+  const n = now.getHours() + now.getMinutes() / 60;
+  if (n < FIRST_HOUR || n > LAST_HOUR) return null;
+  return (n - FIRST_HOUR) * hourHeight;
+}
+
+/**
+ * The shown day's blocks by start, store order on equal starts; blocks that
+ * contain the present moment go last so that they cover the others.
+ */
+export function blocksInDrawingOrder(blocks: readonly TimeBlock[], shownDay: Date, nowMs: number): TimeBlock[] {
+  const ordered = sortTimeBlocksByStart(timeBlocksOnDay(blocks, shownDay));
+  const containsNow = (b: TimeBlock) => b.startTimeMs <= nowMs && nowMs < b.endTimeMs;
+  return [...ordered.filter((b) => !containsNow(b)), ...ordered.filter(containsNow)];
+}
+
+function hourLabel(hour: number): string {
+  return String(hour > 12 ? hour - 12 : hour);
+}
+
+const HOURS = Array.from({ length: HOURS_SHOWN + 1 }, (_, i) => FIRST_HOUR + i);
+const QUARTER_LINES = Array.from({ length: HOURS_SHOWN * 4 }, (_, i) => i);
+
+/** The day's timeline from 08:00 to 20:00 with its drop slots and time blocks. */
 export function DailySchedule() {
-  return null;
+  const { scheduledTasks, unscheduleTask, expandTaskDuration } = useTaskContext();
+  // Held as a view setting; nothing changes it today.
+  const [hourHeight] = useState(DEFAULT_HOUR_HEIGHT);
+  const { now, shownDay } = useScheduleClock();
+  const drag = useDragMonitor();
+
+  // Rebuilt when the geometry or the day changes; the ids stay the same, so slots keep their registration.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const timeSlots = useMemo(() => buildTimeSlots(), [hourHeight, shownDay]);
+  const blocks = useMemo(
+    () => blocksInDrawingOrder(scheduledTasks, shownDay, now.getTime()),
+    [scheduledTasks, shownDay, now],
+  );
+  const lineTop = presentLineOffset(now, shownDay, hourHeight);
+
+  const handleResizeTask = useCallback(
+    (instanceId: string, newEnd: Instant) => {
+      const endMs = typeof newEnd === 'number' ? newEnd : newEnd.getTime();
+      console.log('DailySchedule: handleResizeTask called with timestamp', instanceId, endMs, new Date().toString());
+      expandTaskDuration(instanceId, endMs);
+    },
+    [expandTaskDuration],
+  );
+
+  return (
+    <section className={styles.schedule} aria-labelledby="schedule-title">
+      <h2 id="schedule-title" className={styles.title}>
+        SCHEDULE
+      </h2>
+      <div className={styles.body}>
+        <div className={styles.labels} aria-hidden="true">
+          {HOURS.map((hour) => (
+            <div
+              key={hour}
+              className={`${styles.label} ${hour === LAST_HOUR ? styles.lastLabel : ''}`}
+              style={hour === LAST_HOUR ? undefined : { height: hourHeight }}
+              data-hour={hour}
+            >
+              {hour === 12 && <span className={styles.pm}>PM</span>}
+              {hourLabel(hour)}
+            </div>
+          ))}
+        </div>
+        <div className={styles.grid} style={{ height: gridHeight(hourHeight) }} data-testid="schedule-grid">
+          {HOURS.map((hour, i) => (
+            <div key={`h${hour}`} className={styles.hourLine} style={{ top: hourHeight * i }} data-line="hour" />
+          ))}
+          {QUARTER_LINES.map((i) => (
+            <div
+              key={`q${i}`}
+              className={styles.quarterLine}
+              style={{ top: (hourHeight * (i + 1)) / 4 + 0.25 }}
+              data-line="quarter"
+            />
+          ))}
+          {timeSlots.map((slot) => (
+            <TimeSlot key={slot.id} slot={slot} day={shownDay} hourHeight={hourHeight} />
+          ))}
+          <DropPreview
+            draggingBlockId={drag.draggingBlockId}
+            draggingBlockDuration={drag.draggingBlockDuration}
+            timeSlots={timeSlots}
+            activeDroppableId={drag.activeDroppableId}
+            hourHeight={hourHeight}
+            draggingTaskContent={drag.draggingTaskContent}
+          />
+          {lineTop != null && (
+            <div className={styles.nowLine} style={{ top: lineTop }} data-testid="present-line">
+              <span className={styles.nowDot} />
+            </div>
+          )}
+          {blocks.map((block) => (
+            <TimeBlockView
+              key={`${block.instanceId}:${block.endTimeMs}`}
+              timeBlock={block}
+              hourHeight={hourHeight}
+              onRemove={unscheduleTask}
+              onResize={handleResizeTask}
+            />
+          ))}
+        </div>
+      </div>
+    </section>
+  );
 }

@@ -1,0 +1,135 @@
+import { addMinutes, set, subMinutes } from 'date-fns';
+import type { TaskContextValue } from '../../store/types';
+import { dayLimit, defaultDurationMinutes } from '../schedule/geometry';
+
+type Payload = Record<string, unknown>;
+
+/** The dragged item as the drag context hands it over: its identifier and payload. */
+export interface DraggedItem {
+  id: unknown;
+  data?: Payload | null;
+}
+
+/** The drop target under the item when it was released. */
+export interface DropTarget {
+  id: unknown;
+  data?: Payload | null;
+}
+
+export type DropOperations = Pick<TaskContextValue, 'reorderBrainDumpTasks' | 'scheduleTask' | 'moveScheduledTask'>;
+
+export type DropLogger = Pick<Console, 'log' | 'warn' | 'error'>;
+
+const SLOT_PATTERN = /time-(\d+)-(\d+)/;
+
+function nonEmptyText(value: unknown): value is string {
+  return typeof value === 'string' && value.length > 0;
+}
+
+/**
+ * A new block lasts the default length; one that would end after 20:00 is
+ * moved earlier so that it ends at 20:00, where the drop preview showed it.
+ */
+function withinDay(start: Date): { start: Date; end: Date } {
+  const end = addMinutes(start, defaultDurationMinutes);
+  const limit = dayLimit(start);
+  if (end.getTime() > limit.getTime()) {
+    return { start: subMinutes(limit, defaultDurationMinutes), end: limit };
+  }
+  return { start, end };
+}
+
+/**
+ * Turns a finished drag into one store call: a list row on a list row
+ * reorders, a list row on a slot schedules, a block on a slot moves. Every
+ * rejected drop changes nothing and is reported on the console.
+ */
+export function handleDragEnd(
+  item: DraggedItem | null | undefined,
+  target: DropTarget | null | undefined,
+  ops: DropOperations,
+  logger: DropLogger = console,
+): void {
+  const payload: Payload | null | undefined = item?.data;
+  logger.log('Drag end event:', {
+    active: item ? { id: item.id, data: payload } : null,
+    over: target ? { id: target.id, data: target.data } : null,
+  });
+
+  if (!target) {
+    logger.log('No drop target detected');
+    return;
+  }
+
+  const targetData = target.data;
+  if (payload?.source === 'braindump' && targetData?.source === 'braindump') {
+    logger.log('Reordering brain dump tasks', { activeId: item?.id, overId: target.id });
+    ops.reorderBrainDumpTasks(String(item?.id), String(target.id));
+    return;
+  }
+
+  if (!targetData) {
+    logger.log('Drop target is not valid or missing data.');
+    return;
+  }
+
+  const targetDate = targetData.date;
+  const targetTimeBlockId = targetData.timeBlockId;
+  logger.log('Drop target data:', { targetDate, targetTimeBlockId });
+  // A date that reads as no valid day counts as missing.
+  const day = targetDate == null ? null : new Date(targetDate as Date | number | string);
+  if (!day || Number.isNaN(day.getTime()) || targetTimeBlockId == null || targetTimeBlockId === '') {
+    logger.log('Drop target missing required date or timeBlockId.');
+    return;
+  }
+
+  const match = SLOT_PATTERN.exec(String(targetTimeBlockId));
+  if (!match) {
+    logger.log('Invalid timeBlockId format.');
+    return;
+  }
+  const start = set(day, {
+    hours: parseInt(match[1], 10),
+    minutes: parseInt(match[2], 10),
+    seconds: 0,
+    milliseconds: 0,
+  });
+
+  if (!item || typeof item.id !== 'string') {
+    logger.warn('Invalid draggable item:', item);
+    return;
+  }
+
+  const source = payload?.source;
+  if (source === 'scheduledTask') {
+    const instanceId = payload?.instanceId;
+    if (!nonEmptyText(instanceId)) {
+      logger.error('Missing instance ID for moving scheduled task:', payload);
+      return;
+    }
+    logger.log('Moving scheduled task', { instanceId, slot: targetTimeBlockId });
+    ops.moveScheduledTask(instanceId, start);
+    return;
+  }
+
+  if (source === 'braindump') {
+    const taskId = payload?.taskId;
+    if (!nonEmptyText(taskId)) {
+      logger.error('Missing task ID for brain dump task:', payload);
+      return;
+    }
+    const block = withinDay(start);
+    logger.log('Scheduling task', { taskId, start: block.start.toString() });
+    ops.scheduleTask(taskId, block.start, block.end);
+    return;
+  }
+
+  if (item.id.startsWith('goal-') || item.id.startsWith('brain-')) {
+    const block = withinDay(start);
+    logger.log('Scheduling task', { taskId: item.id, start: block.start.toString() });
+    ops.scheduleTask(item.id, block.start, block.end);
+    return;
+  }
+
+  logger.warn('Unknown draggable item type or source:', item);
+}

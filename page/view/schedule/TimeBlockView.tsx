@@ -1,0 +1,194 @@
+import { useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
+import { useDraggable } from '@dnd-kit/core';
+import type { TimeBlock } from '../../store/types';
+import { CrossIcon } from '../tasklist/icons';
+import { clockTimeOf, formatTimeRange } from './formatTimeRange';
+import { MINUTE_MS, defaultDurationMinutes } from './geometry';
+import { endForHeight, resizeStep } from './resize';
+import { resizeState, useResizeState } from './resizeState';
+import styles from './TimeBlockView.module.css';
+
+export interface TimeBlockViewProps {
+  timeBlock: TimeBlock;
+  hourHeight: number;
+  onRemove(instanceId: string): void;
+  onResize(instanceId: string, newEndMs: number): void;
+}
+
+/** Height of the strip along the bottom edge that stretches the block. */
+export const RESIZE_HANDLE_HEIGHT = 10;
+/** How long the live height outlasts the release, until the store's new end is drawn. */
+export const AFTER_RELEASE_MS = 50;
+
+function asDate(value: unknown, ms: number): Date {
+  return value instanceof Date && !Number.isNaN(value.getTime()) ? value : new Date(ms);
+}
+
+/** Hours since midnight by the local clock, seconds ignored. */
+function timeOfDay(date: Date): number {
+  return date.getHours() + date.getMinutes() / 60;
+}
+
+/** Lines of text a block or preview of `minutes` shows: 1, 2 or 3. */
+export function textLineClass(minutes: number): string {
+  if (minutes >= 75) return styles.clamp3;
+  if (minutes >= 60) return styles.clamp2;
+  return styles.oneLine;
+}
+
+/** One time block on the grid: draggable by its body, stretchable by its bottom edge. */
+export function TimeBlockView({ timeBlock, hourHeight, onRemove, onResize }: TimeBlockViewProps) {
+  const { instanceId, task } = timeBlock;
+  const start = asDate(timeBlock.startTime, timeBlock.startTimeMs);
+  const end = asDate(timeBlock.endTime, timeBlock.endTimeMs);
+  const startMs = start.getTime();
+
+  const [resizing, setResizing] = useState(false);
+  const [heightOverride, setHeightOverride] = useState<number | null>(null);
+  const [previewEndMs, setPreviewEndMs] = useState<number | null>(null);
+  const shared = useResizeState();
+  const cardRef = useRef<HTMLDivElement | null>(null);
+
+  // The document listeners outlive renders; they read the latest values from here.
+  const latest = useRef({ startMs, endMs: timeBlock.endTimeMs, hourHeight, onResize, override: heightOverride });
+  latest.current = { startMs, endMs: timeBlock.endTimeMs, hourHeight, onResize, override: heightOverride };
+
+  const payload = useMemo(
+    () => ({
+      source: 'scheduledTask',
+      instanceId,
+      taskId: task.id,
+      startTime: start,
+      endTime: end,
+      startTimeMs: startMs,
+      endTimeMs: end.getTime(),
+      task: { content: task.content, isGoal: task.isGoal, completed: task.completed },
+    }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [instanceId, task.id, task.content, task.isGoal, task.completed, startMs, end.getTime()],
+  );
+  const { attributes, listeners, setNodeRef, setActivatorNodeRef, isDragging } = useDraggable({
+    id: instanceId,
+    data: payload,
+    disabled: resizing || shared.isResizing,
+  });
+
+  useEffect(() => {
+    let mounted = true;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const onMove = (event: globalThis.MouseEvent) => {
+      if (!resizeState.isResizingBlock(instanceId) || !cardRef.current) return;
+      const { startMs: s, hourHeight: h } = latest.current;
+      const offset = event.clientY - cardRef.current.getBoundingClientRect().top;
+      const step = resizeStep(s, offset, h);
+      latest.current.override = step.height;
+      setHeightOverride(step.height);
+      setPreviewEndMs(step.previewEndMs);
+    };
+    const onUp = () => {
+      if (!resizeState.isResizingBlock(instanceId)) return;
+      resizeState.stop();
+      const { startMs: s, endMs, hourHeight: h, onResize: commit, override } = latest.current;
+      if (override != null) {
+        const newEnd = endForHeight(s, override, h);
+        if (newEnd === endMs) {
+          latest.current.override = null;
+          setHeightOverride(null);
+        } else {
+          commit(instanceId, newEnd);
+        }
+      }
+      setResizing(false);
+      setPreviewEndMs(null);
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        if (mounted) setHeightOverride(null);
+      }, AFTER_RELEASE_MS);
+    };
+    document.addEventListener('mousemove', onMove);
+    document.addEventListener('mouseup', onUp);
+    return () => {
+      mounted = false;
+      clearTimeout(timer);
+      document.removeEventListener('mousemove', onMove);
+      document.removeEventListener('mouseup', onUp);
+      // A view that goes away mid-resize must not leave the page stuck in resizing.
+      if (resizeState.isResizingBlock(instanceId)) resizeState.stop();
+    };
+  }, [instanceId]);
+
+  const onHandleDown = (event: MouseEvent<HTMLDivElement>) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    event.stopPropagation();
+    resizeState.start(instanceId);
+    setResizing(true);
+  };
+
+  const top = (timeOfDay(start) - 8) * hourHeight;
+  const height = heightOverride ?? (timeOfDay(end) - timeOfDay(start)) * hourHeight;
+  const shownEndMs = resizing && previewEndMs != null ? previewEndMs : end.getTime();
+  const minutes = Math.round((shownEndMs - startMs) / MINUTE_MS);
+  const shownEnd = new Date(shownEndMs);
+
+  const cardClass = [
+    styles.card,
+    task.isGoal && styles.goal,
+    resizing && styles.resizing,
+    isDragging && styles.hidden,
+  ]
+    .filter(Boolean)
+    .join(' ');
+
+  return (
+    <div
+      ref={(node) => {
+        cardRef.current = node;
+        setNodeRef(node);
+      }}
+      className={cardClass}
+      style={{ top, height, zIndex: isDragging || resizing ? 110 : 10 }}
+      data-instance-id={instanceId}
+      data-testid="time-block"
+    >
+      <div
+        ref={setActivatorNodeRef}
+        className={styles.dragArea}
+        style={{ height: Math.max(0, height - RESIZE_HANDLE_HEIGHT) }}
+        {...attributes}
+        aria-roledescription="draggable time block"
+        aria-label={`${task.content}, ${formatTimeRange(clockTimeOf(start), clockTimeOf(end))}`}
+        {...listeners}
+      >
+        <div className={styles.firstRow}>
+          <div className={[styles.text, textLineClass(minutes), task.completed && styles.done].filter(Boolean).join(' ')}>
+            {task.content}
+          </div>
+          <button
+            type="button"
+            className={styles.remove}
+            aria-label="Remove from schedule"
+            onClick={(event) => {
+              event.stopPropagation();
+              onRemove(instanceId);
+            }}
+          >
+            <CrossIcon className={styles.removeIcon} />
+          </button>
+        </div>
+        <div className={styles.secondRow}>
+          {minutes > defaultDurationMinutes && (
+            <span className={styles.range}>{formatTimeRange(clockTimeOf(start), clockTimeOf(shownEnd))}</span>
+          )}
+          {resizing && minutes > defaultDurationMinutes && <span className={styles.badge}>{minutes} min</span>}
+        </div>
+      </div>
+      <div
+        className={styles.handle}
+        data-testid="resize-handle"
+        onMouseDown={onHandleDown}
+        onClick={(event) => event.stopPropagation()}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,27 @@
+import { useMemo } from 'react';
+import { useDroppable } from '@dnd-kit/core';
+import { offsetOfTime, slotLabel, type TimeSlotDescriptor } from './geometry';
+import styles from './DailySchedule.module.css';
+
+export interface TimeSlotProps {
+  slot: TimeSlotDescriptor;
+  day: Date;
+  hourHeight: number;
+}
+
+/**
+ * One quarter-hour drop target. It draws nothing; the drop preview shows the
+ * target. It keeps its registration when the day changes, only its data follows.
+ */
+export function TimeSlot({ slot, day, hourHeight }: TimeSlotProps) {
+  const data = useMemo(() => ({ date: new Date(day.getTime()), timeBlockId: slot.id }), [day, slot.id]);
+  const { setNodeRef } = useDroppable({ id: slot.id, data });
+  return (
+    <div
+      ref={setNodeRef}
+      className={styles.slot}
+      style={{ top: offsetOfTime(slot.hour, slot.minute, hourHeight), height: hourHeight / 4 }}
+      data-time={slotLabel(slot.hour, slot.minute)}
+    />
+  );
+}

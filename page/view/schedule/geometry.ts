@@ -1,0 +1,60 @@
+import { set } from 'date-fns';
+
+// The schedule covers 08:00 to 20:00. Every length on it derives from the
+// height of one hour, so that one minute is one pixel at the usual 60 px.
+export const FIRST_HOUR = 8;
+export const LAST_HOUR = 20;
+export const HOURS_SHOWN = LAST_HOUR - FIRST_HOUR;
+export const DEFAULT_HOUR_HEIGHT = 60;
+export const QUARTERS_PER_HOUR = 4;
+
+/** Length of a newly scheduled block, of a list task's drop preview and the shortest resize. */
+export const defaultDurationMinutes = 30;
+
+export const MINUTE_MS = 60_000;
+export const HOUR_MS = 3_600_000;
+
+export interface TimeSlotDescriptor {
+  id: string;
+  hour: number;
+  minute: number;
+}
+
+export function slotId(hour: number, minute: number): string {
+  return `time-${hour}-${minute}`;
+}
+
+/** "8:00", "13:45": the slot's data-time attribute. */
+export function slotLabel(hour: number, minute: number): string {
+  return `${hour}:${String(minute).padStart(2, '0')}`;
+}
+
+/** The 49 quarter-hour slots from 08:00 to 20:00 in time order. */
+export function buildTimeSlots(): TimeSlotDescriptor[] {
+  const slots: TimeSlotDescriptor[] = [];
+  for (let hour = FIRST_HOUR; hour <= LAST_HOUR; hour++) {
+    for (const minute of [0, 15, 30, 45]) {
+      if (hour === LAST_HOUR && minute > 0) break;
+      slots.push({ id: slotId(hour, minute), hour, minute });
+    }
+  }
+  return slots;
+}
+
+/** Pixel offset below the grid's top of a local time of day; seconds are ignored. */
+export function offsetOfTime(hour: number, minute: number, hourHeight: number): number {
+  return (hour - FIRST_HOUR + minute / 60) * hourHeight;
+}
+
+export function offsetOfDate(date: Date, hourHeight: number): number {
+  return offsetOfTime(date.getHours(), date.getMinutes(), hourHeight);
+}
+
+/** 20:00:00.000 local time on the calendar day of `date`: the end of the schedule that day. */
+export function dayLimit(date: Date | number): Date {
+  return set(date, { hours: LAST_HOUR, minutes: 0, seconds: 0, milliseconds: 0 });
+}
+
+export function gridHeight(hourHeight: number): number {
+  return HOURS_SHOWN * hourHeight + 1;
+}

@@ -1,0 +1,129 @@
+import { useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent } from 'react';
+import { useSortable } from '@dnd-kit/sortable';
+import type { Task } from '../../store/types';
+import { autoGrow } from './autoGrow';
+import { CheckMark, CrossIcon } from './icons';
+import styles from './TaskList.module.css';
+
+export interface TaskItemProps {
+  task: Task;
+  onToggle(id: string): void;
+  onRemove(id: string): void;
+  onUpdate(id: string, content: string): void;
+}
+
+// Rows jump to their places: no sliding animation while sorting or after a drop.
+const noLayoutAnimation = () => false;
+
+/** One row of the task list: completion circle, text (editable in place) and delete button. */
+export function TaskItem({ task, onToggle, onRemove, onUpdate }: TaskItemProps) {
+  const [editing, setEditing] = useState(false);
+  const [editText, setEditText] = useState(task.content);
+  const fieldRef = useRef<HTMLTextAreaElement>(null);
+  // Enter and Escape end editing before the field's blur arrives; the blur must then do nothing.
+  const editingRef = useRef(false);
+
+  const data = useMemo(
+    () => ({ taskId: task.id, source: task.isGoal ? 'goals' : 'braindump', content: task.content }),
+    [task.id, task.isGoal, task.content],
+  );
+  // A row being edited cannot be picked up, but stays a drop target for other rows.
+  const { attributes, listeners, setNodeRef, transform, isDragging } = useSortable({
+    id: task.id,
+    data,
+    disabled: { draggable: editing, droppable: false },
+    transition: null,
+    animateLayoutChanges: noLayoutAnimation,
+  });
+
+  useLayoutEffect(() => {
+    if (editing) autoGrow(fieldRef.current);
+  }, [editing, editText]);
+
+  const beginEditing = () => {
+    setEditText(task.content);
+    editingRef.current = true;
+    setEditing(true);
+  };
+
+  const leave = () => {
+    editingRef.current = false;
+    setEditing(false);
+  };
+
+  const cancel = () => {
+    if (!editingRef.current) return;
+    setEditText(task.content);
+    leave();
+  };
+
+  const commit = () => {
+    if (!editingRef.current) return;
+    if (editText.trim() === '') {
+      cancel();
+      return;
+    }
+    if (editText !== task.content) onUpdate(task.id, editText);
+    leave();
+  };
+
+  const onFieldKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key === 'Enter' && !event.shiftKey) {
+      event.preventDefault();
+      commit();
+    } else if (event.key === 'Escape') {
+      event.preventDefault();
+      cancel();
+    }
+  };
+
+  const style: CSSProperties | undefined = transform
+    ? { transform: `translate3d(${Math.round(transform.x)}px, ${Math.round(transform.y)}px, 0)` }
+    : undefined;
+  const done = Boolean(task.completed);
+  const rowClass = [styles.row, editing && styles.editing, isDragging && styles.dragging].filter(Boolean).join(' ');
+
+  return (
+    <li
+      ref={setNodeRef}
+      className={rowClass}
+      style={style}
+      data-task-id={task.id}
+      {...attributes}
+      aria-roledescription="draggable task"
+      aria-label={task.content}
+      {...listeners}
+    >
+      <button
+        type="button"
+        className={`${styles.circle} ${done ? styles.done : ''}`}
+        aria-label={done ? 'Mark as not done' : 'Mark as done'}
+        aria-pressed={done}
+        onClick={() => onToggle(task.id)}
+      >
+        {done && <CheckMark className={styles.check} />}
+      </button>
+      {editing ? (
+        <textarea
+          ref={fieldRef}
+          className={styles.field}
+          rows={1}
+          value={editText}
+          autoFocus
+          aria-label="Edit task"
+          onFocus={(e) => e.currentTarget.setSelectionRange(e.currentTarget.value.length, e.currentTarget.value.length)}
+          onChange={(e) => setEditText(e.target.value)}
+          onKeyDown={onFieldKeyDown}
+          onBlur={commit}
+        />
+      ) : (
+        <div className={`${styles.text} ${done ? styles.done : ''}`} onDoubleClick={beginEditing}>
+          {task.content}
+        </div>
+      )}
+      <button type="button" className={styles.remove} aria-label="Delete task" onClick={() => onRemove(task.id)}>
+        <CrossIcon className={styles.icon} />
+      </button>
+    </li>
+  );
+}
