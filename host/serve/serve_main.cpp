@@ -1,0 +1,80 @@
+// dayloft-serve: a test tool that serves the embedded page over HTTP on the
+// loopback interface, answering every GET with exactly what the window's
+// scheme handler would answer for the same path. Never shipped.
+//
+//   dayloft-serve [--port N]     (N = 0 or absent: any free port)
+// Prints "http://127.0.0.1:PORT/" on its first line once it listens.
+#include <glib.h>
+#include <libsoup/soup.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/asset_map.h"
+#include "core/origin.h"
+#include "core/resolver.h"
+
+namespace {
+
+void handle(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer) {
+  const char* method = soup_server_message_get_method(message);
+  if (g_strcmp0(method, "GET") != 0 && g_strcmp0(method, "HEAD") != 0) {
+    soup_server_message_set_status(message, SOUP_STATUS_METHOD_NOT_ALLOWED, nullptr);
+    return;
+  }
+  // The request's path and query, still percent-encoded, placed on the app's
+  // origin: the resolver then does all the decoding, as it does in the window.
+  GUri* uri = soup_server_message_get_uri(message);
+  std::string url(dayloft::kPageOrigin);
+  url += g_uri_get_path(uri);
+  if (const char* query = g_uri_get_query(uri)) url += std::string("?") + query;
+
+  dayloft::Answer answer = dayloft::resolve(url, dayloft::embedded_page().assets, dayloft::kPageOrigin);
+  soup_server_message_set_status(message, static_cast<guint>(answer.status), nullptr);
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  for (const auto& [name, value] : answer.headers) soup_message_headers_replace(headers, name.c_str(), value.c_str());
+  // The window's page would be in a secure context; keep the browser from caching
+  // between test runs that embed different builds.
+  soup_message_headers_replace(headers, "Cache-Control", "no-store");
+  auto* body = new std::string(std::move(answer.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer data) { delete static_cast<std::string*>(data); }, body);
+  soup_server_message_set_response(message, answer.content_type.c_str(), SOUP_MEMORY_COPY, nullptr, 0);
+  soup_message_body_append_bytes(soup_server_message_get_response_body(message), bytes);
+  g_bytes_unref(bytes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  guint port = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--port" && i + 1 < argc) {
+      port = static_cast<guint>(std::strtoul(argv[++i], nullptr, 10));
+    } else {
+      std::fprintf(stderr, "usage: dayloft-serve [--port N]\n");
+      return 2;
+    }
+  }
+  SoupServer* server = soup_server_new("server-header", "dayloft-serve", nullptr);
+  soup_server_add_handler(server, nullptr, handle, nullptr, nullptr);
+  GError* error = nullptr;
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* address = g_inet_socket_address_new(loopback, port);
+  g_object_unref(loopback);
+  if (!soup_server_listen(server, address, static_cast<SoupServerListenOptions>(0), &error)) {
+    std::fprintf(stderr, "dayloft-serve: cannot listen on 127.0.0.1:%u: %s\n", port, error->message);
+    return 1;
+  }
+  g_object_unref(address);
+  GSList* uris = soup_server_get_uris(server);
+  const int bound = uris ? g_uri_get_port(static_cast<GUri*>(uris->data)) : static_cast<int>(port);
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  std::printf("http://127.0.0.1:%d/\n", bound);
+  std::fflush(stdout);
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_main_loop_run(loop);
+  return 0;
+}
