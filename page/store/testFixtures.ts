@@ -1,0 +1,42 @@
+// Small builders shared by the store's tests.
+import { makeTimeBlock } from './timeBlocks';
+import type { Outcome, StoreState } from './state';
+import type { Task, TimeBlock } from './types';
+import type { StepContext } from './operations';
+
+export const at = (y: number, m: number, d: number, h = 0, min = 0): Date => new Date(y, m - 1, d, h, min);
+
+/** A fixed instant on an ordinary day, 10:00 local time. */
+export const NOW = at(2026, 12, 14, 10).getTime();
+
+export function context(now = NOW): StepContext {
+  let n = 0;
+  return { now, newId: () => `uuid-${++n}` };
+}
+
+export const task = (id: string, extra: Partial<Task> = {}): Task => ({ id, content: `${id} text`, createdAtMs: 1_000, ...extra });
+
+export function block(source: Task, start: Date, minutes = 30, stamp = 1): TimeBlock {
+  const instanceId = `${source.id}-${stamp}`;
+  return makeTimeBlock({ ...source, duration: 1, instanceId }, start, start.getTime() + minutes * 60_000, instanceId);
+}
+
+export function storeState(partial: Partial<StoreState> = {}): StoreState {
+  return { brainDumpTasks: [], goalTasks: [], scheduledTasks: [], rememberedDay: 'Mon Dec 14 2026', ...partial };
+}
+
+export const notes = (o: Outcome) =>
+  o.effects.flatMap((e) => (e.type === 'notify' ? [[e.title, e.description, e.variant, e.delayMs].filter((x) => x !== undefined)] : []));
+export const logs = (o: Outcome) => o.effects.flatMap((e) => (e.type === 'console' ? [[e.level, ...e.args]] : []));
+export const writes = (o: Outcome) => o.effects.flatMap((e) => (e.type === 'write' ? [e.key] : []));
+export const writeOf = (o: Outcome, key: string) =>
+  o.effects.find((e): e is Extract<typeof e, { type: 'write' }> => e.type === 'write' && e.key === key)?.value;
+
+export const idsOf = (list: readonly Task[]) => list.map((t) => t.id);
+export const instancesOf = (list: readonly TimeBlock[]) => list.map((b) => b.instanceId);
+
+/** Local wall-clock reading of an instant: [y, m, d, h, min]. */
+export function wall(ms: number): number[] {
+  const d = new Date(ms);
+  return [d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes()];
+}
