@@ -1,0 +1,327 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { TaskStore, SAVE_FAILED_DESCRIPTION, SAVE_FAILED_TITLE } from './taskStore';
+import { MemoryStorage } from './memoryStorage';
+import { getNotificationState, resetNotificationQueueForTests } from './notifications';
+import { serializeList } from './persistence';
+import { dayText } from './time';
+import { at, block, task } from './testFixtures';
+
+const clock = { now: () => Date.now() };
+
+/** A storage that refuses writes of the keys named in `full` like a full disk. */
+class RefusingStorage extends MemoryStorage {
+  full = new Set<string>();
+  override setItem(key: string, value: string): void {
+    if (this.full.has(key)) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    super.setItem(key, value);
+  }
+}
+
+function setup(items: Record<string, string> = {}, storage = new RefusingStorage()) {
+  for (const [k, v] of Object.entries(items)) storage.setItem(k, v);
+  const notify = vi.fn();
+  const log = { error: vi.fn(), warn: vi.fn() };
+  let n = 0;
+  const store = new TaskStore(storage, clock, { notify, console: log, newId: () => `id-${++n}` });
+  const setSpy = vi.spyOn(storage, 'setItem');
+  return { storage, store, notify, log, setSpy, ops: store.operations };
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(at(2026, 12, 14, 10));
+  resetNotificationQueueForTests();
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe('creation', () => {
+  it('writes the three lists as empty arrays on a first start and leaves "lastCheckDay" absent', () => {
+    const { storage, store, setSpy } = setup();
+    expect(setSpy).not.toHaveBeenCalled(); // loading only reads
+    store.start();
+    expect(storage.entries()).toEqual({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]' });
+    expect(store.getState().rememberedDay).toBe('Mon Dec 14 2026');
+  });
+
+  it('overwrites a list holding JSON that is not an array with an empty array', () => {
+    const { storage, store } = setup({ goalTasks: '{"id":"g"}' });
+    store.start();
+    expect(storage.getItem('goalTasks')).toBe('[]');
+    expect(storage.getItem('goalTasks.unreadable')).toBeNull();
+  });
+
+  it('sets unreadable text aside before writing the list back, and reports it', () => {
+    const { storage, store, setSpy, log } = setup({ brainDumpTasks: '[{"id":"a","content":"A"},' });
+    store.start();
+    expect(setSpy.mock.calls.slice(0, 2).map((c) => c[0])).toEqual(['brainDumpTasks.unreadable', 'brainDumpTasks']);
+    expect(JSON.parse(storage.getItem('brainDumpTasks.unreadable')!)).toEqual([
+      { savedAt: new Date(at(2026, 12, 14, 10)).toISOString(), reason: 'not valid JSON', value: '[{"id":"a","content":"A"},' },
+    ]);
+    expect(storage.getItem('brainDumpTasks')).toBe('[]');
+    expect(log.error).toHaveBeenCalledWith('Stored "brainDumpTasks" is not valid JSON; it was set aside under:', 'brainDumpTasks.unreadable');
+  });
+
+  it('keeps earlier set-aside text when a later start finds other unreadable text', () => {
+    const storage = new RefusingStorage();
+    setup({ goalTasks: 'first' }, storage).store.start();
+    storage.setItem('goalTasks', 'second');
+    setup({}, storage).store.start();
+    storage.setItem('goalTasks', 'second');
+    setup({}, storage).store.start();
+    expect(JSON.parse(storage.getItem('goalTasks.unreadable')!).map((e: { value: string }) => e.value)).toEqual(['first', 'second']);
+  });
+
+  it('leaves the stored list as it is while its unreadable part cannot be set aside', () => {
+    const { storage, store, ops, notify } = setup({ scheduledTasks: '[null]', brainDumpTasks: '[]' });
+    storage.full.add('scheduledTasks.unreadable');
+    store.start();
+    expect(storage.getItem('scheduledTasks')).toBe('[null]');
+    expect(notify).toHaveBeenLastCalledWith(SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive');
+    ops.addBrainDumpTask('x');
+    expect(storage.getItem('scheduledTasks')).toBe('[null]');
+    storage.full.clear();
+    ops.addBrainDumpTask('y');
+    expect(storage.getItem('scheduledTasks.unreadable')).toContain('[null]');
+    expect(storage.getItem('scheduledTasks')).toBe('[]');
+  });
+});
+
+describe('operations', () => {
+  it('each act on the state left by the one before, within one event', () => {
+    const { storage, store, ops } = setup();
+    store.start();
+    ops.addBrainDumpTask('one');
+    ops.addBrainDumpTask('two');
+    ops.scheduleTask('id-1', at(2026, 12, 14, 9), at(2026, 12, 14, 9, 30));
+    ops.scheduleTask('id-2', at(2026, 12, 14, 11), at(2026, 12, 14, 11, 30));
+    ops.toggleBrainDumpCompletion('id-1');
+    expect(store.getState().brainDumpTasks.map((t) => [t.content, t.completed])).toEqual([['one', true], ['two', undefined]]);
+    expect(store.getState().scheduledTasks.map((b) => b.task.completed)).toEqual([true, undefined]);
+    expect(ops.getTaskById('id-2')?.content).toBe('two');
+    expect(storage.getItem('brainDumpTasks')).toBe(serializeList(store.getState().brainDumpTasks));
+    expect(storage.getItem('scheduledTasks')).toBe(serializeList(store.getState().scheduledTasks));
+  });
+
+  it('writes only the lists an operation changed, at once', () => {
+    const { store, ops, setSpy } = setup();
+    store.start();
+    ops.addGoalTask('g');
+    setSpy.mockClear();
+    ops.addBrainDumpTask('t');
+    ops.removeTask('id-2');
+    ops.removeTask('none');
+    expect(setSpy.mock.calls.map((c) => c[0])).toEqual(['brainDumpTasks', 'brainDumpTasks']);
+  });
+
+  it('raises confirmations at once, except the duration change, 100 ms later', () => {
+    const { store, ops, notify } = setup();
+    store.start();
+    ops.addBrainDumpTask('t');
+    ops.scheduleTask('id-1', at(2026, 12, 14, 9), at(2026, 12, 14, 9, 30));
+    const [b] = store.getState().scheduledTasks;
+    notify.mockClear();
+    ops.expandTaskDuration(b.instanceId, at(2026, 12, 14, 10));
+    ops.moveScheduledTask(b.instanceId, at(2026, 12, 14, 12));
+    expect(notify.mock.calls).toEqual([['Task moved', 'Task has been moved to the new time slot', 'default']]);
+    vi.advanceTimersByTime(99);
+    expect(notify).toHaveBeenCalledTimes(1);
+    vi.advanceTimersByTime(1);
+    expect(notify).toHaveBeenLastCalledWith('Task updated', 'Task duration has been updated', 'default');
+    // A refused change raises nothing, now or later.
+    ops.expandTaskDuration(b.instanceId, at(2026, 12, 14, 11));
+    vi.advanceTimersByTime(1000);
+    expect(notify).toHaveBeenCalledTimes(2);
+  });
+
+  it('uses the process-wide queue by default', () => {
+    const store = new TaskStore(new MemoryStorage(), clock, { console: { error: vi.fn(), warn: vi.fn() } });
+    store.start();
+    store.operations.clearAllTasks();
+    store.operations.addBrainDumpTask('x');
+    store.operations.convertBrainDumpToGoal(store.getState().brainDumpTasks[0].id);
+    expect(getNotificationState().toasts).toEqual([expect.objectContaining({ id: '2', title: 'Task converted to goal' })]);
+    store.stop();
+  });
+
+  it('writes console reports through the console', () => {
+    const { store, ops, log, notify } = setup();
+    store.start();
+    ops.unscheduleTask('gone');
+    ops.scheduleTask('gone', 0, 1);
+    expect(log.error.mock.calls).toEqual([
+      ['Time block not found for instance:', 'gone'],
+      ['Task not found:', 'gone'],
+    ]);
+    expect(notify).not.toHaveBeenCalled();
+  });
+});
+
+describe('a write the storage refuses', () => {
+  it('keeps the change in memory, says once that it was not saved, and saves it with the next write', () => {
+    const { storage, store, ops, notify, log } = setup();
+    store.start();
+    ops.addGoalTask('g');
+    storage.full.add('goalTasks');
+    storage.full.add('brainDumpTasks');
+    notify.mockClear();
+    ops.removeTask('id-1'); // changes goalTasks only
+    expect(store.getState().goalTasks).toEqual([]);
+    expect(notify.mock.calls).toEqual([[SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive']]);
+    expect(log.error).toHaveBeenCalledWith('Could not save "goalTasks":', expect.any(DOMException));
+    expect(storage.getItem('goalTasks')).toContain('"g"');
+    storage.full.clear();
+    notify.mockClear();
+    ops.addBrainDumpTask('t');
+    expect(storage.getItem('goalTasks')).toBe('[]');
+    expect(storage.getItem('brainDumpTasks')).toContain('"t"');
+    expect(notify).not.toHaveBeenCalled();
+  });
+
+  it('does not confirm a duration change that could not be saved', () => {
+    const { storage, store, ops, notify } = setup({ brainDumpTasks: JSON.stringify([task('a')]) });
+    store.start();
+    ops.scheduleTask('a', at(2026, 12, 14, 9), at(2026, 12, 14, 9, 30));
+    storage.full.add('scheduledTasks');
+    notify.mockClear();
+    ops.expandTaskDuration(store.getState().scheduledTasks[0].instanceId, at(2026, 12, 14, 10));
+    vi.advanceTimersByTime(500);
+    expect(notify.mock.calls).toEqual([[SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive']]);
+  });
+});
+
+describe('day-change check', () => {
+  const done = task('done', { completed: true });
+  const open = task('open');
+  const items = (lastCheckDay?: string) => ({
+    brainDumpTasks: serializeList([done, open]),
+    goalTasks: serializeList([task('g1', { isGoal: true, completed: true }), task('g2', { isGoal: true, completed: false })]),
+    scheduledTasks: serializeList([
+      block(done, at(2026, 12, 20, 9), 30, 1), // a completed block of a future day
+      block(open, at(2026, 12, 1, 9), 30, 2), // yesterday's and older blocks of open tasks stay
+      block(open, at(2026, 12, 13, 9), 30, 3),
+      { ...block(open, at(2026, 12, 14, 9), 30, 4), task: { ...block(open, at(2026, 12, 14, 9), 30, 4).task, completed: true } },
+    ]),
+    ...(lastCheckDay === undefined ? {} : { lastCheckDay }),
+  });
+
+  it('rolls over at once on a start after the stored day: completed work goes, the day is stored', () => {
+    const { storage, store, setSpy } = setup(items('Sun Dec 13 2026'));
+    store.start();
+    const s = store.getState();
+    expect(s.brainDumpTasks.map((t) => t.id)).toEqual(['open']);
+    expect(s.goalTasks.map((t) => t.id)).toEqual(['g2']);
+    expect(s.scheduledTasks.map((b) => b.instanceId)).toEqual(['open-2', 'open-3']);
+    expect(storage.getItem('lastCheckDay')).toBe('Mon Dec 14 2026');
+    expect(setSpy.mock.calls.map((c) => c[0])).toEqual([
+      'brainDumpTasks', 'goalTasks', 'scheduledTasks', // creation
+      'lastCheckDay', 'brainDumpTasks', 'goalTasks', 'scheduledTasks', // rollover
+    ]);
+    expect(storage.getItem('scheduledTasks')).toBe(serializeList(s.scheduledTasks));
+  });
+
+  it.each([
+    ['"lastCheckDay" is absent', undefined],
+    ['"lastCheckDay" is today', 'Mon Dec 14 2026'],
+  ])('does not roll over on a start when %s', (_name, day) => {
+    const { storage, store } = setup(items(day));
+    store.start();
+    expect(store.getState().brainDumpTasks).toHaveLength(2);
+    expect(storage.getItem('lastCheckDay')).toBe(day ?? null);
+  });
+
+  it('rolls over within 60 s of midnight while open, then compares against the stored day', () => {
+    vi.setSystemTime(at(2026, 12, 14, 23, 59).getTime() + 30_000);
+    const { storage, store } = setup(items());
+    store.start();
+    vi.advanceTimersByTime(59_999);
+    expect(store.getState().brainDumpTasks).toHaveLength(2);
+    vi.advanceTimersByTime(1);
+    expect(store.getState().brainDumpTasks).toHaveLength(1);
+    expect(storage.getItem('lastCheckDay')).toBe('Tue Dec 15 2026');
+    store.stop();
+    const later = setup({}, storage);
+    later.store.start();
+    expect(later.store.getState().rememberedDay).toBe('Tue Dec 15 2026');
+  });
+
+  it('rolls over when the clock is set back by a day', () => {
+    const { storage, store } = setup(items('Mon Dec 14 2026'));
+    store.start();
+    vi.setSystemTime(at(2026, 12, 13, 10));
+    vi.advanceTimersByTime(60_000);
+    expect(storage.getItem('lastCheckDay')).toBe('Sun Dec 13 2026');
+    expect(store.getState().brainDumpTasks.map((t) => t.id)).toEqual(['open']);
+  });
+
+  it('starts the 60 s period anew after a rollover', () => {
+    const { storage, store, ops } = setup(items('Mon Dec 14 2026'));
+    store.start(); // period phase: checks at +60 s, +120 s, ...
+    vi.advanceTimersByTime(30_000);
+    vi.setSystemTime(at(2026, 12, 15, 10));
+    store.checkDay(); // rollover at +30 s
+    ops.toggleBrainDumpCompletion('open');
+    vi.setSystemTime(at(2026, 12, 16, 10));
+    vi.advanceTimersByTime(30_000); // +60 s of the old phase: no check any more
+    expect(store.getState().brainDumpTasks).toHaveLength(1);
+    vi.advanceTimersByTime(30_000); // +90 s: 60 s after the rollover
+    expect(store.getState().brainDumpTasks).toHaveLength(0);
+    expect(storage.getItem('lastCheckDay')).toBe('Wed Dec 16 2026');
+  });
+
+  it('leaves the remembered day alone when all tasks are cleared', () => {
+    const { storage, store, ops } = setup(items('Mon Dec 14 2026'));
+    store.start();
+    ops.clearAllTasks();
+    expect(storage.getItem('lastCheckDay')).toBe('Mon Dec 14 2026');
+    expect(storage.entries()).toMatchObject({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]' });
+  });
+
+  // Nights on which the clocks change in the zones the tests run under.
+  it.each([
+    ['Berlin spring forward', at(2026, 3, 28, 22)],
+    ['Berlin fall back', at(2026, 10, 24, 22)],
+    ['Santiago fall back at midnight', at(2026, 4, 4, 22)],
+    ['Santiago spring forward at midnight', at(2026, 9, 5, 22)],
+    ['an ordinary night', at(2026, 12, 14, 22)],
+  ])('rolls over exactly once, when the local date changes, across the %s night', (_name, evening) => {
+    vi.setSystemTime(evening);
+    const { storage, store, ops } = setup();
+    store.start();
+    ops.addBrainDumpTask('t');
+    ops.toggleBrainDumpCompletion('id-1');
+    const days: string[] = [];
+    let lastDate = new Date().toDateString();
+    // Four hours, one check a minute: the day text must change exactly when
+    // the local date does (toDateString is the independent reference).
+    for (let minute = 0; minute < 240; minute++) {
+      vi.advanceTimersByTime(60_000);
+      const date = new Date().toDateString();
+      if (date !== lastDate) {
+        expect(storage.getItem('lastCheckDay')).toBe(date);
+        expect(store.getState().brainDumpTasks).toEqual([]);
+        days.push(date);
+        lastDate = date;
+      } else if (days.length === 0) {
+        expect(store.getState().brainDumpTasks).toHaveLength(1);
+      }
+    }
+    const nextDay = new Date(evening);
+    nextDay.setDate(nextDay.getDate() + 1);
+    expect(days).toEqual([dayText(nextDay)]);
+  });
+
+  it('stops its timers when stopped', () => {
+    const { store, ops } = setup({ brainDumpTasks: serializeList([task('a')]) });
+    store.start();
+    ops.scheduleTask('a', at(2026, 12, 14, 9), at(2026, 12, 14, 9, 30));
+    ops.expandTaskDuration(store.getState().scheduledTasks[0].instanceId, at(2026, 12, 14, 10));
+    expect(vi.getTimerCount()).toBe(2);
+    store.stop();
+    expect(vi.getTimerCount()).toBe(0);
+    store.start();
+    expect(vi.getTimerCount()).toBe(1);
+    store.stop();
+  });
+});
