@@ -4,7 +4,7 @@ import { useTaskContext } from '../../store/TaskProvider';
 import { sortTimeBlocksByStart, timeBlocksOnDay } from '../../store/timeBlocks';
 import type { Instant, TimeBlock } from '../../store/types';
 import { DropPreview } from './DropPreview';
-import { DEFAULT_HOUR_HEIGHT, FIRST_HOUR, HOURS_SHOWN, LAST_HOUR, buildTimeSlots, gridHeight } from './geometry';
+import { DEFAULT_HOUR_HEIGHT, FIRST_HOUR, HOURS_SHOWN, LAST_HOUR, buildTimeSlots, gridHeight, offsetOfDate } from './geometry';
 import { TimeBlockView } from './TimeBlockView';
 import { TimeSlot } from './TimeSlot';
 import { useDragMonitor } from './useDragMonitor';
@@ -14,9 +14,9 @@ import styles from './DailySchedule.module.css';
 /** Pixel offset of the present-time line, or null while it is hidden. */
 export function presentLineOffset(now: Date, shownDay: Date, hourHeight: number): number | null {
   if (!isSameDay(now, shownDay)) return null;
-  const n = now.getHours() + now.getMinutes() / 60;
-  if (n < FIRST_HOUR || n > LAST_HOUR) return null;
-  return (n - FIRST_HOUR) * hourHeight;
+  const minutes = now.getHours() * 60 + now.getMinutes();
+  if (minutes < FIRST_HOUR * 60 || minutes > LAST_HOUR * 60) return null;
+  return offsetOfDate(now, hourHeight);
 }
 
 /**

@@ -3,7 +3,7 @@ import { useDraggable } from '@dnd-kit/core';
 import type { TimeBlock } from '../../store/types';
 import { CrossIcon } from '../tasklist/icons';
 import { clockTimeOf, formatTimeRange } from './formatTimeRange';
-import { MINUTE_MS, defaultDurationMinutes } from './geometry';
+import { MINUTE_MS, defaultDurationMinutes, offsetOfDate } from './geometry';
 import { endForHeight, resizeStep } from './resize';
 import { resizeState, useResizeState } from './resizeState';
 import styles from './TimeBlockView.module.css';
@@ -24,10 +24,6 @@ function asDate(value: unknown, ms: number): Date {
   return value instanceof Date && !Number.isNaN(value.getTime()) ? value : new Date(ms);
 }
 
-/** Hours since midnight by the local clock, seconds ignored. */
-function timeOfDay(date: Date): number {
-  return date.getHours() + date.getMinutes() / 60;
-}
 
 /** Lines of text a block or preview of `minutes` shows: 1, 2 or 3. */
 export function textLineClass(minutes: number): string {
@@ -125,8 +121,9 @@ export function TimeBlockView({ timeBlock, hourHeight, onRemove, onResize }: Tim
     setResizing(true);
   };
 
-  const top = (timeOfDay(start) - 8) * hourHeight;
-  const height = heightOverride ?? (timeOfDay(end) - timeOfDay(start)) * hourHeight;
+  // Placed by the local time of day, so a block keeps its place on daylight-saving days.
+  const top = offsetOfDate(start, hourHeight);
+  const height = heightOverride ?? offsetOfDate(end, hourHeight) - top;
   const shownEndMs = resizing && previewEndMs != null ? previewEndMs : end.getTime();
   const minutes = Math.round((shownEndMs - startMs) / MINUTE_MS);
   const shownEnd = new Date(shownEndMs);

@@ -43,7 +43,8 @@ export function buildTimeSlots(): TimeSlotDescriptor[] {
 
 /** Pixel offset below the grid's top of a local time of day; seconds are ignored. */
 export function offsetOfTime(hour: number, minute: number, hourHeight: number): number {
-  return (hour - FIRST_HOUR + minute / 60) * hourHeight;
+  // Whole minutes first, so that 60 px per hour gives whole pixels.
+  return (((hour - FIRST_HOUR) * 60 + minute) * hourHeight) / 60;
 }
 
 export function offsetOfDate(date: Date, hourHeight: number): number {

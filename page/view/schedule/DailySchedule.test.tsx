@@ -1,0 +1,142 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { DndContext } from '@dnd-kit/core';
+import { TaskProvider, useTaskContext } from '../../store/TaskProvider';
+import { MemoryStorage } from '../../store/memoryStorage';
+import type { TaskContextValue, TimeBlock } from '../../store/types';
+import { DailySchedule } from './DailySchedule';
+import { CLOCK_PERIOD_MS } from './useScheduleClock';
+
+// Tuesday 10 March 2026 in Europe/Berlin (the view project's zone).
+const at = (h: number, m: number, d = 10) => new Date(2026, 2, d, h, m).getTime();
+
+function block(id: string, start: number, end: number, extra: Partial<TimeBlock['task']> = {}): TimeBlock {
+  const instanceId = `${id}-1`;
+  return {
+    startTimeMs: start,
+    endTimeMs: end,
+    instanceId,
+    task: { id, content: `task ${id}`, createdAtMs: 0, duration: 1, instanceId, ...extra },
+    startTime: new Date(start),
+    endTime: new Date(end),
+  };
+}
+
+let store: TaskContextValue;
+function Spy() {
+  store = useTaskContext();
+  return null;
+}
+
+function renderSchedule(now: number, blocks: TimeBlock[] = []) {
+  vi.useFakeTimers({ now, toFake: ['Date', 'setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
+  const storage = new MemoryStorage();
+  storage.setItem('scheduledTasks', JSON.stringify(blocks));
+  storage.setItem('lastCheckDay', new Date(now).toDateString());
+  return render(
+    <TaskProvider storage={storage}>
+      <DndContext>
+        <Spy />
+        <DailySchedule />
+      </DndContext>
+    </TaskProvider>,
+  );
+}
+
+const grid = () => screen.getByTestId('schedule-grid');
+const tops = (selector: string) => [...grid().querySelectorAll<HTMLElement>(selector)].map((e) => parseFloat(e.style.top));
+const shownBlocks = () => [...grid().querySelectorAll<HTMLElement>('[data-instance-id]')].map((e) => e.dataset.instanceId);
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe('DailySchedule grid', () => {
+  it('draws 13 hour labels with PM at 12, 13 hour lines, 48 quarter lines and 49 slots', () => {
+    renderSchedule(at(10, 20));
+    expect(screen.getByText('SCHEDULE')).toBeTruthy();
+    const labels = [...document.querySelectorAll<HTMLElement>('[data-hour]')];
+    expect(labels.map((l) => l.textContent)).toEqual(['8', '9', '10', '11', 'PM12', '1', '2', '3', '4', '5', '6', '7', '8']);
+    expect(labels.slice(0, 12).every((l) => l.style.height === '60px')).toBe(true);
+    expect(tops('[data-line="hour"]')).toEqual(Array.from({ length: 13 }, (_, i) => i * 60));
+    expect(tops('[data-line="quarter"]')).toEqual(Array.from({ length: 48 }, (_, i) => 15 * (i + 1) + 0.25));
+    const slots = [...grid().querySelectorAll<HTMLElement>('[data-time]')];
+    expect(slots).toHaveLength(49);
+    expect(slots.map((s) => s.dataset.time).slice(0, 5)).toEqual(['8:00', '8:15', '8:30', '8:45', '9:00']);
+    expect(slots[48].dataset.time).toBe('20:00');
+    expect(slots.map((s) => parseFloat(s.style.top))).toEqual(Array.from({ length: 49 }, (_, i) => i * 15));
+    expect(grid().style.height).toBe('721px');
+  });
+
+  it('shows the present-time line with its dot at the present minute', () => {
+    renderSchedule(at(10, 20));
+    const line = screen.getByTestId('present-line');
+    expect(line.style.top).toBe('140px');
+    expect(line.children).toHaveLength(1);
+  });
+
+  it('hides the line outside 08:00 to 20:00 and moves it with the clock', () => {
+    renderSchedule(at(19, 59));
+    expect(screen.getByTestId('present-line').style.top).toBe('719px');
+    act(() => vi.advanceTimersByTime(CLOCK_PERIOD_MS));
+    expect(screen.getByTestId('present-line').style.top).toBe('720px');
+    act(() => vi.advanceTimersByTime(CLOCK_PERIOD_MS));
+    expect(screen.queryByTestId('present-line')).toBeNull();
+  });
+
+  it('moves to the new day within a minute after midnight: yesterday leaves the view, not the store', () => {
+    renderSchedule(at(23, 59, 10), [block('today', at(9, 0, 10), at(10, 0, 10)), block('tomorrow', at(9, 0, 11), at(9, 30, 11))]);
+    expect(shownBlocks()).toEqual(['today-1']);
+    act(() => vi.advanceTimersByTime(CLOCK_PERIOD_MS));
+    expect(shownBlocks()).toEqual(['tomorrow-1']);
+    expect(store.scheduledTasks).toHaveLength(2);
+  });
+});
+
+describe('DailySchedule blocks', () => {
+  it('draws the shown day by start and the block holding the present moment last', () => {
+    renderSchedule(at(10, 20), [
+      block('late', at(15, 0), at(16, 0)),
+      block('now', at(10, 0), at(11, 0)),
+      block('early', at(8, 0), at(8, 30)),
+      block('same', at(10, 0), at(10, 15)),
+    ]);
+    expect(shownBlocks()).toEqual(['early-1', 'same-1', 'late-1', 'now-1']);
+  });
+
+  it('places each block by its local time of day', () => {
+    renderSchedule(at(7, 0), [block('a', at(9, 15), at(10, 45))]);
+    const card = grid().querySelector<HTMLElement>('[data-instance-id="a-1"]')!;
+    expect(card.style.top).toBe('75px');
+    expect(card.style.height).toBe('90px');
+  });
+
+  it('places blocks right on the spring-forward day', () => {
+    renderSchedule(at(7, 0, 29), [block('a', at(9, 0, 29), at(10, 30, 29))]);
+    const card = grid().querySelector<HTMLElement>('[data-instance-id="a-1"]')!;
+    expect([card.style.top, card.style.height]).toEqual(['60px', '90px']);
+  });
+
+  it('removes a block with its cross button', () => {
+    renderSchedule(at(7, 0), [block('a', at(9, 0), at(10, 0))]);
+    fireEvent.click(screen.getByRole('button', { name: 'Remove from schedule' }));
+    expect(store.scheduledTasks).toEqual([]);
+    expect(shownBlocks()).toEqual([]);
+  });
+
+  it('commits a resize through the store and builds a fresh view for the new end', () => {
+    renderSchedule(at(7, 0), [block('a', at(9, 0), at(9, 30))]);
+    const log = vi.spyOn(console, 'log').mockImplementation(() => {});
+    const before = grid().querySelector('[data-instance-id="a-1"]');
+    fireEvent.mouseDown(screen.getByTestId('resize-handle'), { button: 0 });
+    fireEvent.mouseMove(document, { clientY: 60 });
+    fireEvent.mouseUp(document);
+    expect(store.scheduledTasks[0].endTimeMs).toBe(at(10, 0));
+    const after = grid().querySelector<HTMLElement>('[data-instance-id="a-1"]')!;
+    expect(after).not.toBe(before);
+    expect(after.style.height).toBe('60px');
+    expect(log).toHaveBeenCalledWith('DailySchedule: handleResizeTask called with timestamp', 'a-1', at(10, 0), expect.any(String));
+    log.mockRestore();
+  });
+});
