@@ -1,0 +1,374 @@
+// GTK 3 + WebKitGTK backend of the application shell.
+//
+// Variants, chosen when compiling this file:
+//   DAYLOFT_AUTOMATION  test-only build that lets WebKitWebDriver drive the window
+//   DAYLOFT_BENCH       benchmark build: prints a monotonic timestamp when the
+//                       page has loaded; with DAYLOFT_BENCH_BLANK it loads an
+//                       empty document instead of the page
+// The shipped program is built with none of them and never allows automation.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "core/origin.h"
+#include "core/resolver.h"
+#include "shell/shell.h"
+
+namespace dayloft {
+namespace {
+
+struct Shell {
+  HostContext context;
+  GtkApplication* app = nullptr;
+  WebKitWebContext* web_context = nullptr;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  GdkPixbuf* icon = nullptr;
+};
+
+// --- serving -----------------------------------------------------------------
+
+void serve_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  Answer answer = resolve(webkit_uri_scheme_request_get_uri(request), shell->context.page.assets, kPageOrigin);
+
+  auto* body = new std::string(std::move(answer.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// The page's storage lives in the user's data and cache directories, in a
+// folder named by the application identifier, so it survives restarts.
+WebKitWebContext* make_web_context(Shell& shell) {
+  const std::string& id = shell.context.identity.identifier;
+  gchar* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
+  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
+  WebKitWebsiteDataManager* manager =
+      webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
+  g_free(data_dir);
+  g_free(cache_dir);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  // Not registered as local, secure or CORS-enabled: the scheme's origin is
+  // already a secure context, and as a local scheme the module script with
+  // its crossorigin attribute would be refused.
+  webkit_web_context_register_uri_scheme(context, std::string(kPageScheme).c_str(), serve_request, &shell, nullptr);
+  return context;
+}
+
+// --- automation (test-only build) ---------------------------------------------
+
+#ifdef DAYLOFT_AUTOMATION
+WebKitWebView* automation_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<Shell*>(data)->view;
+}
+
+void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, shell->context.identity.product_name.c_str());
+  const SemanticVersion& v = shell->context.package.version;
+  webkit_application_info_set_version(info, static_cast<guint64>(v.major), static_cast<guint64>(v.minor),
+                                      static_cast<guint64>(v.patch));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), shell);
+}
+#endif
+constexpr bool kControlledByAutomation =
+#ifdef DAYLOFT_AUTOMATION
+    true;
+#else
+    false;
+#endif
+
+// --- benchmark build ------------------------------------------------------------
+
+#ifdef DAYLOFT_BENCH
+void report_load(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::printf("load-finished %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  std::fflush(stdout);
+}
+#endif
+
+std::string start_url() {
+#if defined(DAYLOFT_BENCH) && defined(DAYLOFT_BENCH_BLANK)
+  return "about:blank";
+#else
+  return std::string(kPageStartUrl);
+#endif
+}
+
+// --- window -----------------------------------------------------------------------
+
+// The zoom shortcuts stay off: swallow Ctrl with +, -, 0 and the Ctrl-wheel.
+gboolean block_zoom_keys(GtkWidget*, GdkEventKey* event, gpointer) {
+  if (!(event->state & GDK_CONTROL_MASK)) return FALSE;
+  switch (event->keyval) {
+    case GDK_KEY_plus: case GDK_KEY_equal: case GDK_KEY_minus: case GDK_KEY_0:
+    case GDK_KEY_KP_Add: case GDK_KEY_KP_Subtract: case GDK_KEY_KP_0:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+gboolean block_zoom_wheel(GtkWidget*, GdkEventScroll* event, gpointer) {
+  return (event->state & GDK_CONTROL_MASK) ? TRUE : FALSE;
+}
+
+// The window asks for its full content height of 3000 px, but no screen is
+// that tall, and a window whose lower part hangs below the screen cannot be
+// resized from its bottom edge. So the height is clamped to the work area of
+// the monitor the window opens on (less the title bar, whose height the
+// window manager only tells once the window is mapped); the width and the
+// position are kept as configured.
+int fitted_content_height(const WindowConfig& config) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, config.x, config.y);
+  if (monitor == nullptr) return config.content_size.height;
+  GdkRectangle workarea;
+  gdk_monitor_get_workarea(monitor, &workarea);
+  return std::min(config.content_size.height, workarea.height);
+}
+
+void clamp_to_frame(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto* config = static_cast<const WindowConfig*>(data);
+  GdkWindow* gdk_window = gtk_widget_get_window(widget);
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk_window, &frame);
+  const int decoration = frame.height - gdk_window_get_height(gdk_window);
+  const int limit = fitted_content_height(*config) - decoration;
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
+  if (height > limit && limit > 0) gtk_window_resize(GTK_WINDOW(widget), width, limit);
+  g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(clamp_to_frame), data);
+}
+
+void close_window_action(GSimpleAction*, GVariant*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
+void minimize_action(GSimpleAction*, GVariant*, gpointer window) { gtk_window_iconify(GTK_WINDOW(window)); }
+void zoom_action(GSimpleAction*, GVariant*, gpointer window) {
+  if (gtk_window_is_maximized(GTK_WINDOW(window))) {
+    gtk_window_unmaximize(GTK_WINDOW(window));
+  } else {
+    gtk_window_maximize(GTK_WINDOW(window));
+  }
+}
+void fullscreen_action(GSimpleAction*, GVariant*, gpointer window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+  if (gdk_window && (gdk_window_get_state(gdk_window) & GDK_WINDOW_STATE_FULLSCREEN)) {
+    gtk_window_unfullscreen(GTK_WINDOW(window));
+  } else {
+    gtk_window_fullscreen(GTK_WINDOW(window));
+  }
+}
+void editing_action(GSimpleAction* action, GVariant*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  const char* name = g_action_get_name(G_ACTION(action));
+  const std::string command = std::string(name) == "select-all" ? WEBKIT_EDITING_COMMAND_SELECT_ALL
+                              : std::string(name) == "undo"     ? WEBKIT_EDITING_COMMAND_UNDO
+                              : std::string(name) == "redo"     ? WEBKIT_EDITING_COMMAND_REDO
+                              : std::string(name) == "cut"      ? WEBKIT_EDITING_COMMAND_CUT
+                              : std::string(name) == "copy"     ? WEBKIT_EDITING_COMMAND_COPY
+                                                                : WEBKIT_EDITING_COMMAND_PASTE;
+  if (shell->view) webkit_web_view_execute_editing_command(shell->view, command.c_str());
+}
+
+void view_requested_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+
+void open_window(Shell& shell, const WindowConfig& config) {
+  GtkWidget* widget = gtk_application_window_new(shell.app);
+  GtkWindow* window = GTK_WINDOW(widget);
+  // The menu is exported to desktops that show an application menu; a menu bar
+  // inside a 244 px window would not fit.
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(widget), FALSE);
+  gtk_window_set_title(window, config.title.c_str());
+  gtk_window_set_resizable(window, config.resizable);
+  gtk_window_set_decorated(window, config.decorations);
+  gtk_window_set_deletable(window, config.closable);
+  gtk_window_set_keep_above(window, config.always_on_top);
+  gtk_window_set_keep_below(window, config.always_on_bottom);
+  gtk_window_set_accept_focus(window, TRUE);
+  gtk_window_set_focus_on_map(window, config.focus);
+  gtk_window_set_position(window, config.centered ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  gtk_window_set_default_size(window, config.content_size.width, fitted_content_height(config));
+  gtk_window_move(window, config.x, config.y);
+  if (shell.icon) gtk_window_set_icon(window, shell.icon);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_javascript(settings, config.javascript_enabled);
+  if (config.devtools) webkit_settings_set_enable_developer_extras(settings, *config.devtools);
+  if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context, "settings",
+                                            settings, "is-controlled-by-automation", kControlledByAutomation,
+                                            nullptr));
+  g_object_unref(settings);
+  if (!config.zoom_hotkeys_enabled) {
+    g_signal_connect(view, "key-press-event", G_CALLBACK(block_zoom_keys), nullptr);
+    g_signal_connect(view, "scroll-event", G_CALLBACK(block_zoom_wheel), nullptr);
+  }
+  // A page's window.close() (WebDriver's "close window" among them) closes the window.
+  g_signal_connect(view, "close", G_CALLBACK(view_requested_close), window);
+#ifdef DAYLOFT_BENCH
+  g_signal_connect(view, "load-changed", G_CALLBACK(report_load), nullptr);
+#endif
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  shell.window = window;
+  shell.view = view;
+
+  static const GActionEntry window_actions[] = {
+      {"close", close_window_action, nullptr, nullptr, nullptr, {}},
+      {"minimize", minimize_action, nullptr, nullptr, nullptr, {}},
+      {"zoom", zoom_action, nullptr, nullptr, nullptr, {}},
+      {"fullscreen", fullscreen_action, nullptr, nullptr, nullptr, {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(window), window_actions, G_N_ELEMENTS(window_actions), window);
+  g_signal_connect(window, "map-event", G_CALLBACK(clamp_to_frame), const_cast<WindowConfig*>(&config));
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     auto* s = static_cast<Shell*>(data);
+                     s->window = nullptr;
+                     s->view = nullptr;
+                   }), &shell);
+
+  webkit_web_view_load_uri(view, start_url().c_str());
+  if (config.visible) {
+    gtk_widget_show_all(widget);
+    if (config.focus) gtk_window_present(window);
+  }
+}
+
+// --- application ----------------------------------------------------------------------
+
+void about_action(GSimpleAction*, GVariant*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  // Name and version only: no copyright, authors, website or licence.
+  gtk_show_about_dialog(shell->window, "program-name", shell->context.identity.product_name.c_str(), "version",
+                        shell->context.identity.version.c_str(), "logo", shell->icon, nullptr);
+}
+void quit_action(GSimpleAction*, GVariant*, gpointer data) {
+  g_application_quit(G_APPLICATION(static_cast<Shell*>(data)->app));
+}
+
+GMenuModel* build_menu(const Shell& shell) {
+  GMenu* bar = g_menu_new();
+  const auto section = [](std::initializer_list<std::pair<const char*, const char*>> items) {
+    GMenu* menu = g_menu_new();
+    for (const auto& [label, action] : items) g_menu_append(menu, label, action);
+    return menu;
+  };
+  const auto submenu = [&](const char* title, std::initializer_list<GMenu*> sections) {
+    GMenu* menu = g_menu_new();
+    for (GMenu* s : sections) {
+      g_menu_append_section(menu, nullptr, G_MENU_MODEL(s));
+      g_object_unref(s);
+    }
+    g_menu_append_submenu(bar, title, G_MENU_MODEL(menu));
+    g_object_unref(menu);
+  };
+  const std::string about = "About " + shell.context.identity.product_name;
+  const std::string quit = "Quit " + shell.context.identity.product_name;
+  submenu(shell.context.identity.product_name.c_str(),
+          {section({{about.c_str(), "app.about"}}), section({{quit.c_str(), "app.quit"}})});
+  submenu("File", {section({{"Close Window", "win.close"}})});
+  submenu("Edit", {section({{"Undo", "app.undo"}, {"Redo", "app.redo"}}),
+                   section({{"Cut", "app.cut"}, {"Copy", "app.copy"}, {"Paste", "app.paste"},
+                            {"Select All", "app.select-all"}})});
+  submenu("View", {section({{"Enter Full Screen", "win.fullscreen"}})});
+  submenu("Window", {section({{"Minimize", "win.minimize"}, {"Zoom", "win.zoom"}}),
+                     section({{"Close", "win.close"}})});
+  submenu("Help", {section({})});
+  return G_MENU_MODEL(bar);
+}
+
+void startup(GApplication* application, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  static const GActionEntry app_actions[] = {
+      {"about", about_action, nullptr, nullptr, nullptr, {}},
+      {"quit", quit_action, nullptr, nullptr, nullptr, {}},
+      {"undo", editing_action, nullptr, nullptr, nullptr, {}},
+      {"redo", editing_action, nullptr, nullptr, nullptr, {}},
+      {"cut", editing_action, nullptr, nullptr, nullptr, {}},
+      {"copy", editing_action, nullptr, nullptr, nullptr, {}},
+      {"paste", editing_action, nullptr, nullptr, nullptr, {}},
+      {"select-all", editing_action, nullptr, nullptr, nullptr, {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(application), app_actions, G_N_ELEMENTS(app_actions), shell);
+  GMenuModel* menu = build_menu(*shell);
+  gtk_application_set_menubar(shell->app, menu);
+  g_object_unref(menu);
+  const char* quit_keys[] = {"<Primary>q", nullptr};
+  const char* close_keys[] = {"<Primary>w", nullptr};
+  gtk_application_set_accels_for_action(shell->app, "app.quit", quit_keys);
+  gtk_application_set_accels_for_action(shell->app, "win.close", close_keys);
+
+  shell->web_context = make_web_context(*shell);
+#ifdef DAYLOFT_AUTOMATION
+  webkit_web_context_set_automation_allowed(shell->web_context, TRUE);
+  g_signal_connect(shell->web_context, "automation-started", G_CALLBACK(automation_started), shell);
+#endif
+}
+
+// The first launch opens the windows; a second launch of the application
+// reaches this one instead and brings its window forward, so that there is
+// never a second writer of the same storage.
+void activate(GApplication*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (shell->window) {
+    gtk_window_present(shell->window);
+    return;
+  }
+  for (const WindowConfig& config : shell->context.config.windows) {
+    if (config.create_at_start) open_window(*shell, config);
+  }
+}
+
+}  // namespace
+
+ShellOutcome run_shell(HostContext context) {
+  // No arguments: GTK would otherwise take options such as --display from argv.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = gdk_get_display_arg_name();
+    return {1, std::string("cannot open a display") + (display ? std::string(" (") + display + ")" : "")};
+  }
+  auto shell = std::make_unique<Shell>();
+  shell->context = std::move(context);
+  const Icon& icon = shell->context.default_window_icon;
+  if (!icon.rgba.empty()) {
+    GBytes* pixels = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+    shell->icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
+                                            icon.width * 4);
+    g_bytes_unref(pixels);
+    gtk_window_set_default_icon(shell->icon);
+  }
+  g_set_prgname(shell->context.identity.product_name.c_str());
+  g_set_application_name(shell->context.identity.product_name.c_str());
+
+  shell->app = gtk_application_new(shell->context.identity.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
+  g_signal_connect(shell->app, "startup", G_CALLBACK(startup), shell.get());
+  g_signal_connect(shell->app, "activate", G_CALLBACK(activate), shell.get());
+  const int status = g_application_run(G_APPLICATION(shell->app), 0, nullptr);
+  g_object_unref(shell->app);
+  if (shell->web_context) g_object_unref(shell->web_context);
+  if (shell->icon) g_object_unref(shell->icon);
+  return {status, std::nullopt};
+}
+
+}  // namespace dayloft
