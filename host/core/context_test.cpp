@@ -1,4 +1,5 @@
 #include "core/context.h"
+#include "core/csp_hash.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -81,16 +82,7 @@ TEST(DefaultContext, EmbedsThePageWithTheScriptHash) {
   }
   ASSERT_NE(script, nullptr);
   ASSERT_EQ(context.page.script_hashes.size(), 1u);
-  const std::string bytes = *decompress(*script);
-  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(checksum, reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
-  guint8 digest[32];
-  gsize length = sizeof digest;
-  g_checksum_get_digest(checksum, digest, &length);
-  g_checksum_free(checksum);
-  gchar* encoded = g_base64_encode(digest, length);
-  EXPECT_EQ(context.page.script_hashes[0], std::string("'sha256-") + encoded + "'");
-  g_free(encoded);
+  EXPECT_EQ(context.page.script_hashes[0], csp_sha256(*decompress(*script)));
 }
 
 TEST(DefaultContext, GrantsTheNineDefaultFamiliesToMainOnly) {

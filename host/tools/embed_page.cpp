@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "core/csp_hash.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,20 +49,6 @@ std::string brotli(const std::string& raw) {
     fail("compression failed");
   }
   out.resize(size);
-  return out;
-}
-
-// 'sha256-<base64 of the digest>', the form a content security policy uses.
-std::string csp_hash(const std::string& bytes) {
-  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(checksum, reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
-  guint8 digest[32];
-  gsize length = sizeof digest;
-  g_checksum_get_digest(checksum, digest, &length);
-  g_checksum_free(checksum);
-  gchar* encoded = g_base64_encode(digest, length);
-  std::string out = std::string("'sha256-") + encoded + "'";
-  g_free(encoded);
   return out;
 }
 
@@ -134,7 +122,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     write_bytes(out, "asset" + std::to_string(i), brotli(files[i].bytes));
     const std::string& key = files[i].key;
-    if (key.ends_with(".js") || key.ends_with(".mjs")) hashes.push_back(csp_hash(files[i].bytes));
+    if (key.ends_with(".js") || key.ends_with(".mjs")) hashes.push_back(dayloft::csp_sha256(files[i].bytes));
   }
   out << "\nconst Asset kAssets[] = {\n";
   for (std::size_t i = 0; i < files.size(); ++i) {

@@ -1,0 +1,42 @@
+import { afterEach, describe, expect, test } from 'vitest';
+import { startWebKitSession, tempHome, type WebKitSession } from './support/webkit';
+
+// The automation build of the app, driven through WebKitWebDriver: the page as
+// WebKit shows it in the real window, on the app's own origin.
+describe('the app under WebKitWebDriver', () => {
+  let session: WebKitSession | undefined;
+  afterEach(async () => {
+    await session?.stop();
+    session = undefined;
+  });
+
+  test('shows the embedded document at the bare origin', async () => {
+    session = await startWebKitSession();
+    const { driver } = session;
+    expect(await driver.getTitle()).toBe('cortella-scheduler');
+    expect(await driver.getCurrentUrl()).toBe('dayloft://localhost/');
+    const page = (await driver.executeScript(
+      'return { origin: location.origin, path: location.pathname, secure: window.isSecureContext, ' +
+        'root: document.getElementById("root")?.childElementCount ?? -1 }',
+    )) as { origin: string; path: string; secure: boolean; root: number };
+    expect(page.path).toBe('/');
+    expect(page.secure).toBe(true);
+    expect(page.root).toBeGreaterThan(0);
+  });
+
+  test('local storage written in one run is there after a restart', async () => {
+    const home = tempHome();
+    try {
+      session = await startWebKitSession({ home });
+      const stamp = `kept-${Date.now()}`;
+      await session.driver.executeScript('localStorage.setItem("e2e-probe", arguments[0])', stamp);
+      await session.stop();
+      session = await startWebKitSession({ home });
+      expect(await session.driver.executeScript('return localStorage.getItem("e2e-probe")')).toBe(stamp);
+    } finally {
+      await session?.stop();
+      session = undefined;
+      home.remove();
+    }
+  });
+});

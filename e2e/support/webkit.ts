@@ -1,0 +1,160 @@
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+import { hostBinary } from './server';
+
+export const APP_ORIGIN = 'dayloft://localhost';
+export const APP_URL = `${APP_ORIGIN}/`;
+
+function exited(child: ChildProcess): boolean {
+  return child.exitCode !== null || child.signalCode !== null;
+}
+
+export function stopChild(child: ChildProcess, signal: NodeJS.Signals = 'SIGTERM'): Promise<void> {
+  if (exited(child)) return Promise.resolve();
+  return new Promise((resolve) => {
+    child.once('exit', () => resolve());
+    child.kill(signal);
+  });
+}
+
+/** A free TCP port on the loopback interface. */
+export function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      server.close(() => (typeof address === 'object' && address ? resolve(address.port) : reject(new Error('no port'))));
+    });
+  });
+}
+
+/**
+ * Fresh per-test XDG folders, so that the app's stored data starts empty and
+ * nothing is written into the user's own folders.
+ */
+export interface TempHome {
+  root: string;
+  env: Record<string, string>;
+  remove(): void;
+}
+
+export function tempHome(): TempHome {
+  const root = mkdtempSync(join(tmpdir(), 'dayloft-e2e-'));
+  return {
+    root,
+    env: {
+      XDG_DATA_HOME: join(root, 'data'),
+      XDG_CACHE_HOME: join(root, 'cache'),
+      XDG_CONFIG_HOME: join(root, 'config'),
+      XDG_RUNTIME_DIR: join(root, 'runtime'),
+    },
+    remove: () => rmSync(root, { recursive: true, force: true }),
+  };
+}
+
+/**
+ * A private D-Bus session bus. The app is a single-instance desktop
+ * application that registers its identifier on the session bus; without a bus
+ * in the environment GLib would start one through X11 autolaunch that outlives
+ * the test. A private bus per test keeps tests apart and leaves nothing behind.
+ */
+export interface SessionBus {
+  address: string;
+  stop(): Promise<void>;
+}
+
+export async function startSessionBus(): Promise<SessionBus> {
+  const child = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1', '--nosyslog'], {
+    stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  const lines = createInterface({ input: child.stdout! });
+  const address = await new Promise<string>((resolve, reject) => {
+    lines.once('line', (line) => resolve(line.trim()));
+    child.once('error', reject);
+    child.once('exit', (code) => reject(new Error(`dbus-daemon exited with ${code}`)));
+  });
+  lines.close();
+  return { address, stop: () => stopChild(child) };
+}
+
+async function waitForDriver(url: string, driver: ChildProcess): Promise<void> {
+  const deadline = Date.now() + 15_000;
+  while (Date.now() < deadline) {
+    if (exited(driver)) throw new Error(`WebKitWebDriver exited with ${driver.exitCode}`);
+    try {
+      const response = await fetch(`${url}/status`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('WebKitWebDriver did not start listening within 15 s');
+}
+
+export interface WebKitSession {
+  driver: WebDriver;
+  /** The temporary XDG folders the app's data lives in. */
+  home: TempHome;
+  stop(): Promise<void>;
+}
+
+export interface WebKitSessionOptions {
+  /** Reuse these folders (for a restart with the same stored data); removed by the caller. */
+  home?: TempHome;
+}
+
+/**
+ * Starts the test-only automation build of the app under WebKitWebDriver and
+ * returns a WebDriver session whose window shows the app's page in WebKit.
+ */
+export async function startWebKitSession(options: WebKitSessionOptions = {}): Promise<WebKitSession> {
+  const binary = hostBinary('dayloft-automation');
+  const ownHome = !options.home;
+  const home = options.home ?? tempHome();
+  const bus = await startSessionBus();
+  const port = await freePort();
+  const driverProcess = spawn(process.env.WEBKIT_WEBDRIVER ?? '/usr/bin/WebKitWebDriver', [`--port=${port}`], {
+    env: { ...process.env, ...home.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  let driverLog = '';
+  driverProcess.stderr!.on('data', (chunk) => (driverLog += chunk));
+  const url = `http://127.0.0.1:${port}`;
+  const cleanup = async () => {
+    await stopChild(driverProcess);
+    await bus.stop();
+    if (ownHome) home.remove();
+  };
+  try {
+    await waitForDriver(url, driverProcess);
+    const capabilities = {
+      'webkitgtk:browserOptions': { binary, args: [] as string[] },
+    };
+    const driver = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
+    // The window opens on the app's page; wait until the page's script has run.
+    if (!(await driver.getCurrentUrl()).startsWith(APP_ORIGIN)) await driver.get(APP_URL);
+    await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 15_000);
+    return {
+      driver,
+      home,
+      stop: async () => {
+        try {
+          await driver.quit();
+        } finally {
+          await cleanup();
+        }
+      },
+    };
+  } catch (error) {
+    await cleanup();
+    throw new Error(`${(error as Error).message}\n${driverLog}`);
+  }
+}
