@@ -1,4 +1,4 @@
-import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { chromium, type Browser, type BrowserContext, type LaunchOptions, type Page } from 'playwright-core';
 
 // Debian's chromium; the machine has no network beyond the package registries,
 // so everything that would phone home is switched off.
@@ -15,10 +15,12 @@ const CHROMIUM_ARGS = [
 
 export const WINDOW_WIDTH = 244;
 
-export async function launchChromium(): Promise<Browser> {
+/** `options` are merged in (e.g. ignoreDefaultArgs: ['--hide-scrollbars'] to see scroll bars). */
+export async function launchChromium(options: LaunchOptions = {}): Promise<Browser> {
   return chromium.launch({
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
     args: CHROMIUM_ARGS,
+    ...options,
   });
 }
 
