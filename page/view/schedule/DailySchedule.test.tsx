@@ -130,8 +130,8 @@ describe('DailySchedule blocks', () => {
     const log = vi.spyOn(console, 'log').mockImplementation(() => {});
     const before = grid().querySelector('[data-instance-id="a-1"]');
     fireEvent.mouseDown(screen.getByTestId('resize-handle'), { button: 0 });
-    fireEvent.mouseMove(document, { clientY: 60 });
-    fireEvent.mouseUp(document);
+    fireEvent.pointerMove(document, { clientY: 60 });
+    fireEvent.pointerUp(document);
     expect(store.scheduledTasks[0].endTimeMs).toBe(at(10, 0));
     const after = grid().querySelector<HTMLElement>('[data-instance-id="a-1"]')!;
     expect(after).not.toBe(before);

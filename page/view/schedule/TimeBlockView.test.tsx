@@ -42,8 +42,8 @@ const handle = (id = 'a-1') => card(id).querySelector<HTMLElement>('[data-testid
 function press(id = 'a-1') {
   fireEvent.mouseDown(handle(id), { button: 0 });
 }
-const move = (y: number) => fireEvent.mouseMove(document, { clientY: y });
-const release = () => fireEvent.mouseUp(document);
+const move = (y: number) => fireEvent.pointerMove(document, { clientY: y });
+const release = () => fireEvent.pointerUp(document);
 
 afterEach(() => {
   cleanup();

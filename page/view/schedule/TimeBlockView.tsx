@@ -72,7 +72,7 @@ export function TimeBlockView({ timeBlock, hourHeight, onRemove, onResize }: Tim
   useEffect(() => {
     let mounted = true;
     let timer: ReturnType<typeof setTimeout> | undefined;
-    const onMove = (event: globalThis.MouseEvent) => {
+    const onMove = (event: globalThis.PointerEvent) => {
       if (!resizeState.isResizingBlock(instanceId) || !cardRef.current) return;
       const { startMs: s, hourHeight: h } = latest.current;
       const offset = event.clientY - cardRef.current.getBoundingClientRect().top;
@@ -101,13 +101,15 @@ export function TimeBlockView({ timeBlock, hourHeight, onRemove, onResize }: Tim
         if (mounted) setHeightOverride(null);
       }, AFTER_RELEASE_MS);
     };
-    document.addEventListener('mousemove', onMove);
-    document.addEventListener('mouseup', onUp);
+    // Pointer events, not mouse events: they carry fractional coordinates, and
+    // the rounding to quarters must see the pointer where it really is.
+    document.addEventListener('pointermove', onMove);
+    document.addEventListener('pointerup', onUp);
     return () => {
       mounted = false;
       clearTimeout(timer);
-      document.removeEventListener('mousemove', onMove);
-      document.removeEventListener('mouseup', onUp);
+      document.removeEventListener('pointermove', onMove);
+      document.removeEventListener('pointerup', onUp);
       // A view that goes away mid-resize must not leave the page stuck in resizing.
       if (resizeState.isResizingBlock(instanceId)) resizeState.stop();
     };

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type PointerEvent } from 'react';
 import { useSortable } from '@dnd-kit/sortable';
 import type { Task } from '../../store/types';
 import { autoGrow } from './autoGrow';
@@ -22,6 +22,33 @@ export function TaskItem({ task, onToggle, onRemove, onUpdate }: TaskItemProps) 
   const fieldRef = useRef<HTMLTextAreaElement>(null);
   // Enter and Escape end editing before the field's blur arrives; the blur must then do nothing.
   const editingRef = useRef(false);
+  // A press that begins on the completion circle and is released a few pixels
+  // away (not far enough to drag) still toggles, although the browser sends
+  // that click to a common ancestor. After a drag the drag context swallows the
+  // click, so the listener never fires; the next press forgets it.
+  const pendingCircleClick = useRef<(() => void) | null>(null);
+  const onToggleRef = useRef(onToggle);
+  onToggleRef.current = onToggle;
+  const forgetCircleClick = () => {
+    pendingCircleClick.current?.();
+    pendingCircleClick.current = null;
+  };
+  const onCirclePointerDown = (event: PointerEvent<HTMLButtonElement>) => {
+    forgetCircleClick();
+    if (!event.isPrimary || event.button !== 0) return;
+    const doc = event.currentTarget.ownerDocument;
+    const onClick = () => {
+      forgetCircleClick();
+      onToggleRef.current(task.id);
+    };
+    doc.addEventListener('click', onClick);
+    doc.addEventListener('pointerdown', forgetCircleClick, true);
+    pendingCircleClick.current = () => {
+      doc.removeEventListener('click', onClick);
+      doc.removeEventListener('pointerdown', forgetCircleClick, true);
+    };
+  };
+  useEffect(() => forgetCircleClick, []);
 
   const data = useMemo(
     () => ({ taskId: task.id, source: task.isGoal ? 'goals' : 'braindump', content: task.content }),
@@ -99,7 +126,11 @@ export function TaskItem({ task, onToggle, onRemove, onUpdate }: TaskItemProps) 
         className={`${styles.circle} ${done ? styles.done : ''}`}
         aria-label={done ? 'Mark as not done' : 'Mark as done'}
         aria-pressed={done}
-        onClick={() => onToggle(task.id)}
+        onPointerDown={onCirclePointerDown}
+        onClick={() => {
+          // A pointer press is completed by the document listener; this is a click without one.
+          if (!pendingCircleClick.current) onToggle(task.id);
+        }}
       >
         {done && <CheckMark className={styles.check} />}
       </button>

@@ -1,0 +1,129 @@
+import type { Page } from 'playwright-core';
+
+// Shared by the drag-and-drop browser tests and the drag benchmark: seeding
+// the planner's storage, reading it back and finding things on the page.
+
+/** The day every drag test runs on: Tuesday 10 March 2026, 07:30 in Europe/Berlin. */
+export const TEST_NOW = new Date('2026-03-10T07:30:00+01:00');
+export const TEST_ZONE = 'Europe/Berlin';
+
+export interface SeedTask {
+  id: string;
+  content: string;
+  completed?: boolean;
+  isGoal?: boolean;
+}
+
+export interface SeedBlock {
+  task: SeedTask;
+  /** Local "HH:MM" on the test day. */
+  start: string;
+  end: string;
+}
+
+/** Replaces the stored lists (local times are read in the page's zone) and reloads the page. */
+export async function seed(page: Page, tasks: SeedTask[], blocks: SeedBlock[] = []): Promise<void> {
+  await page.evaluate(
+    ({ tasks, blocks }) => {
+      const today = new Date();
+      const local = (hhmm: string) => {
+        const [h, m] = hhmm.split(':').map(Number);
+        return new Date(today.getFullYear(), today.getMonth(), today.getDate(), h, m).getTime();
+      };
+      const full = (t: { id: string; content: string }) => ({ createdAtMs: 0, ...t });
+      const stored = blocks.map((b, i) => {
+        const s = local(b.start);
+        const e = local(b.end);
+        const instanceId = `${b.task.id}-${1_700_000_000_000 + i}`;
+        return {
+          startTimeMs: s,
+          endTimeMs: e,
+          instanceId,
+          task: { ...full(b.task), duration: 1, instanceId },
+          startTime: new Date(s).toJSON(),
+          endTime: new Date(e).toJSON(),
+        };
+      });
+      localStorage.clear();
+      localStorage.setItem('brainDumpTasks', JSON.stringify(tasks.map(full)));
+      localStorage.setItem('goalTasks', '[]');
+      localStorage.setItem('scheduledTasks', JSON.stringify(stored));
+      localStorage.setItem('lastCheckDay', today.toDateString());
+    },
+    { tasks, blocks },
+  );
+  await page.reload();
+  await page.locator('[data-time="20:00"]').waitFor();
+}
+
+export interface StoredBlockTimes {
+  instanceId: string;
+  taskId: string;
+  /** Local "YYYY-MM-DD HH:MM:SS.mmm" of start and end. */
+  start: string;
+  end: string;
+}
+
+/** The stored time blocks with their instants as local date-times of the page. */
+export async function storedBlocks(page: Page): Promise<StoredBlockTimes[]> {
+  return page.evaluate(() => {
+    const pad = (n: number, w = 2) => String(n).padStart(w, '0');
+    const text = (ms: number) => {
+      const d = new Date(ms);
+      return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())} ${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())}.${pad(d.getMilliseconds(), 3)}`;
+    };
+    const blocks = JSON.parse(localStorage.getItem('scheduledTasks') ?? '[]') as {
+      instanceId: string;
+      task: { id: string };
+      startTimeMs: number;
+      endTimeMs: number;
+    }[];
+    return blocks.map((b) => ({ instanceId: b.instanceId, taskId: b.task.id, start: text(b.startTimeMs), end: text(b.endTimeMs) }));
+  });
+}
+
+export async function storedTaskOrder(page: Page): Promise<string[]> {
+  return page.evaluate(() => (JSON.parse(localStorage.getItem('brainDumpTasks') ?? '[]') as { content: string }[]).map((t) => t.content));
+}
+
+export interface Box {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export async function box(page: Page, selector: string): Promise<Box> {
+  const b = await page.locator(selector).first().boundingBox();
+  if (!b) throw new Error(`${selector} is not shown`);
+  return b;
+}
+
+export const rowSelector = (taskId: string) => `li[data-task-id="${taskId}"]`;
+export const slotSelector = (hhmm: string) => `[data-time="${hhmm}"]`;
+export const blockSelector = (instanceId: string) => `[data-instance-id="${instanceId}"]`;
+
+/** Top and height of an element relative to the schedule grid, in CSS pixels. */
+export async function placeInGrid(page: Page, selector: string): Promise<{ top: number; height: number }> {
+  const grid = await box(page, '[data-testid="schedule-grid"]');
+  const b = await box(page, selector);
+  return { top: Math.round((b.y - grid.y) * 100) / 100, height: Math.round(b.height * 100) / 100 };
+}
+
+/**
+ * Presses at (x, y), moves by (dx, dy) in small steps the way a hand does and,
+ * unless told to hold, releases. Returns the last pointer position.
+ */
+export async function dragBy(
+  page: Page,
+  from: { x: number; y: number },
+  delta: { dx: number; dy: number },
+  opts: { steps?: number; hold?: boolean } = {},
+): Promise<{ x: number; y: number }> {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  const to = { x: from.x + delta.dx, y: from.y + delta.dy };
+  await page.mouse.move(to.x, to.y, { steps: opts.steps ?? 12 });
+  if (!opts.hold) await page.mouse.up();
+  return to;
+}

@@ -1,0 +1,213 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { launchChromium, newAppPage } from './support/chromium';
+import { startPageServer, type PageServer } from './support/server';
+import {
+  TEST_NOW,
+  TEST_ZONE,
+  blockSelector,
+  box,
+  dragBy,
+  placeInGrid,
+  rowSelector,
+  seed,
+  slotSelector,
+  storedBlocks,
+  storedTaskOrder,
+  type SeedTask,
+} from './dnd-support';
+
+// Drags driven like a person in Chromium: press, move in small steps, release.
+
+const A: SeedTask = { id: 'a', content: 'A' };
+const B: SeedTask = { id: 'b', content: 'B' };
+const C: SeedTask = { id: 'c', content: 'C' };
+const D: SeedTask = { id: 'd', content: 'D' };
+
+let server: PageServer;
+let browser: Browser;
+let context: BrowserContext;
+let page: Page;
+let consoleLines: string[];
+
+beforeAll(async () => {
+  server = await startPageServer();
+  browser = await launchChromium();
+  ({ context, page } = await newAppPage(browser, { height: 1400, timezoneId: TEST_ZONE }));
+  await page.clock.setFixedTime(TEST_NOW);
+  page.on('console', (m) => consoleLines.push(m.text()));
+  await page.goto(server.url);
+});
+
+afterAll(async () => {
+  await context?.close();
+  await browser?.close();
+  await server?.stop();
+});
+
+beforeEach(() => {
+  consoleLines = [];
+});
+
+/** Centre of the row's text, a grab point away from its buttons. */
+async function rowGrip(id: string) {
+  const b = await box(page, `${rowSelector(id)} > div`);
+  return { x: b.x + 20, y: b.y + b.height / 2 };
+}
+
+/** Moves a list row so that its top edge lies on the slot's top edge, and releases. */
+async function dropRowOnSlot(id: string, hhmm: string, opts: { hold?: boolean } = {}) {
+  const row = await box(page, rowSelector(id));
+  const slot = await box(page, slotSelector(hhmm));
+  const grip = await rowGrip(id);
+  return dragBy(page, grip, { dx: 0, dy: slot.y - row.y }, { steps: 30, ...opts });
+}
+
+describe('a list row dropped on the schedule', () => {
+  it('on 9:15 stores a 09:15-09:45 block on today and shows it there', async () => {
+    await seed(page, [A, B]);
+    await dropRowOnSlot('a', '9:15');
+    expect(await storedBlocks(page)).toEqual([
+      expect.objectContaining({ taskId: 'a', start: '2026-03-10 09:15:00.000', end: '2026-03-10 09:45:00.000' }),
+    ]);
+    const [stored] = await storedBlocks(page);
+    expect(await placeInGrid(page, blockSelector(stored.instanceId))).toEqual({ top: 75, height: 30 });
+    expect(await page.locator(blockSelector(stored.instanceId)).innerText()).toContain('A');
+    expect(await storedTaskOrder(page)).toEqual(['A', 'B']);
+  });
+
+  it.each(['19:45', '20:00'])('on %s stores 19:30-20:00', async (hhmm) => {
+    await seed(page, [A]);
+    await dropRowOnSlot('a', hhmm);
+    expect((await storedBlocks(page)).map((b) => [b.start, b.end])).toEqual([['2026-03-10 19:30:00.000', '2026-03-10 20:00:00.000']]);
+  });
+
+  it.each([
+    ['10:15', { top: 135, height: 30 }],
+    ['19:45', { top: 690, height: 30 }],
+  ])('shows the preview over %s while held', async (hhmm, place) => {
+    await seed(page, [A]);
+    await dropRowOnSlot('a', hhmm, { hold: true });
+    expect(await placeInGrid(page, '[data-testid="drop-preview"]')).toEqual(place);
+    expect(await page.locator('[data-testid="drop-preview"]').innerText()).toBe('A');
+    // Over the schedule every row stands at its own place, the dragged one at half opacity.
+    expect(await page.locator(rowSelector('a')).evaluate((e) => [getComputedStyle(e).transform, getComputedStyle(e).opacity])).toEqual(['none', '0.5']);
+    await page.mouse.up();
+  });
+});
+
+describe('pressing on the completion circle', () => {
+  it.each([
+    [10, true, false],
+    [11, false, true],
+  ])('and moving %i px: toggles %s, drags %s', async (distance, toggles, drags) => {
+    await seed(page, [A, B]);
+    const circle = await box(page, `${rowSelector('a')} button`);
+    const from = { x: circle.x + circle.width / 2, y: circle.y + circle.height / 2 };
+    await dragBy(page, from, { dx: 0, dy: distance }, { steps: 10, hold: true });
+    const draggedOpacity = await page.locator(rowSelector('a')).evaluate((e) => getComputedStyle(e).opacity);
+    await page.mouse.up();
+    await page.waitForTimeout(80);
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('brainDumpTasks')!)[0].completed ?? false);
+    expect(stored).toBe(toggles);
+    expect(draggedOpacity === '0.5').toBe(drags);
+    expect(consoleLines.some((l) => l.startsWith('Drag end event:'))).toBe(drags);
+  });
+});
+
+describe('reordering the list', () => {
+  it.each([
+    ['a', 'c', ['B', 'C', 'A', 'D'], { b: -24, c: -24, d: 0 }],
+    ['d', 'b', ['A', 'D', 'B', 'C'], { a: 0, b: 24, c: 24 }],
+  ])('%s dropped on %s', async (dragged, onto, order, shifts) => {
+    await seed(page, [A, B, C, D]);
+    const from = await box(page, rowSelector(dragged));
+    const to = await box(page, rowSelector(onto));
+    await dragBy(page, await rowGrip(dragged), { dx: 0, dy: to.y - from.y }, { steps: 20, hold: true });
+    const moved: Record<string, number> = {};
+    for (const id of Object.keys(shifts)) {
+      moved[id] = await page.locator(rowSelector(id)).evaluate((e) => new DOMMatrix(getComputedStyle(e).transform).m42);
+    }
+    expect(moved).toEqual(shifts);
+    await page.mouse.up();
+    expect(await storedTaskOrder(page)).toEqual(order);
+    expect(await page.locator('li[data-task-id]').allInnerTexts()).toEqual(order);
+  });
+});
+
+describe('a time block', () => {
+  it('of 60 minutes moved to 19:30 ends at 20:00', async () => {
+    await seed(page, [A], [{ task: A, start: '09:00', end: '10:00' }]);
+    const [{ instanceId }] = await storedBlocks(page);
+    const card = await box(page, blockSelector(instanceId));
+    const slot = await box(page, slotSelector('19:30'));
+    await dragBy(page, { x: card.x + 40, y: card.y + 20 }, { dx: 0, dy: slot.y - card.y }, { steps: 40, hold: true });
+    // The card itself is hidden; the preview shows where it lands.
+    expect(await page.locator(blockSelector(instanceId)).evaluate((e) => getComputedStyle(e).visibility)).toBe('hidden');
+    expect(await placeInGrid(page, '[data-testid="drop-preview"]')).toEqual({ top: 660, height: 60 });
+    await page.mouse.up();
+    expect((await storedBlocks(page)).map((b) => [b.instanceId, b.start, b.end])).toEqual([
+      [instanceId, '2026-03-10 19:00:00.000', '2026-03-10 20:00:00.000'],
+    ]);
+    expect(await placeInGrid(page, blockSelector(instanceId))).toEqual({ top: 660, height: 60 });
+  });
+
+  it.each([
+    [37, '2026-03-10 09:30:00.000', 30],
+    [37.5, '2026-03-10 09:45:00.000', 45],
+  ])('resized with the pointer %f px below its top ends at %s', async (offset, end, height) => {
+    await seed(page, [A], [{ task: A, start: '09:00', end: '10:00' }]);
+    const [{ instanceId }] = await storedBlocks(page);
+    const card = await box(page, blockSelector(instanceId));
+    const handle = await box(page, `${blockSelector(instanceId)} [data-testid="resize-handle"]`);
+    await page.mouse.move(handle.x + 50, handle.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(handle.x + 50, card.y + offset, { steps: 10 });
+    expect(await page.locator(blockSelector(instanceId)).evaluate((e) => e.getBoundingClientRect().height)).toBe(height);
+    await page.mouse.up();
+    expect((await storedBlocks(page)).map((b) => b.end)).toEqual([end]);
+    expect(consoleLines.some((l) => l.startsWith('Drag end event:'))).toBe(false);
+  });
+});
+
+describe('keyboard and cancelling', () => {
+  it('drags a row to the schedule with the keyboard alone', async () => {
+    await seed(page, [A, B]);
+    const focusedTask = () => page.evaluate(() => (document.activeElement as HTMLElement | null)?.dataset.taskId);
+    for (let i = 0; i < 10 && (await focusedTask()) !== 'a'; i++) await page.keyboard.press('Tab');
+    expect(await page.evaluate(() => (document.activeElement as HTMLElement).dataset.taskId)).toBe('a');
+    const row = await box(page, rowSelector('a'));
+    const slot = await box(page, slotSelector('9:15'));
+    await page.keyboard.press('Space');
+    for (let i = 0; i < Math.round((slot.y - row.y) / 25); i++) await page.keyboard.press('ArrowDown');
+    const preview = await placeInGrid(page, '[data-testid="drop-preview"]');
+    await page.keyboard.press('Space');
+    const minutes = 8 * 60 + preview.top;
+    const hhmm = `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+    const [stored] = await storedBlocks(page);
+    expect(stored.taskId).toBe('a');
+    expect(stored.start).toBe(`2026-03-10 ${hhmm}:00.000`);
+    expect(preview.top % 15).toBe(0);
+  });
+
+  it('Escape mid-drag changes nothing', async () => {
+    await seed(page, [A, B], [{ task: B, start: '11:00', end: '11:30' }]);
+    const before = await storedBlocks(page);
+    await dropRowOnSlot('a', '9:15', { hold: true });
+    expect(await page.locator('[data-testid="drop-preview"]').count()).toBe(1);
+    await page.keyboard.press('Escape');
+    expect(await page.locator('[data-testid="drop-preview"]').count()).toBe(0);
+    await page.mouse.up();
+    expect(await storedBlocks(page)).toEqual(before);
+    expect(await storedTaskOrder(page)).toEqual(['A', 'B']);
+    expect(consoleLines.filter((l) => l.startsWith('Drag end event:') || l.startsWith('No drop target'))).toEqual([]);
+  });
+
+  it('a release outside every target reports it and changes nothing', async () => {
+    await seed(page, [A]);
+    const row = await box(page, rowSelector('a'));
+    await dragBy(page, await rowGrip('a'), { dx: 0, dy: 10 - row.y }, { steps: 20 });
+    expect(consoleLines).toContain('No drop target detected');
+    expect(await storedBlocks(page)).toEqual([]);
+  });
+});
