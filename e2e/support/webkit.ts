@@ -1,5 +1,5 @@
 import { spawn, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -47,6 +47,7 @@ export interface TempHome {
 
 export function tempHome(): TempHome {
   const root = mkdtempSync(join(tmpdir(), 'dayloft-e2e-'));
+  mkdirSync(join(root, 'runtime'), { mode: 0o700 });
   return {
     root,
     env: {
@@ -55,7 +56,9 @@ export function tempHome(): TempHome {
       XDG_CONFIG_HOME: join(root, 'config'),
       XDG_RUNTIME_DIR: join(root, 'runtime'),
     },
-    remove: () => rmSync(root, { recursive: true, force: true }),
+    // WebKit's helper processes may still be writing their cache for a moment
+    // after the app has exited.
+    remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }),
   };
 }
 
