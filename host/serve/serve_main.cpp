@@ -4,6 +4,8 @@
 //
 //   dayloft-serve [--port N]     (N = 0 or absent: any free port)
 // Prints "http://127.0.0.1:PORT/" on its first line once it listens.
+//   dayloft-serve --list         prints each embedded key with its stored
+//                                (compressed) and served byte counts, tab-separated
 #include <glib.h>
 #include <libsoup/soup.h>
 
@@ -51,10 +53,17 @@ int main(int argc, char** argv) {
   guint port = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--list") {
+      for (const dayloft::Asset& asset : dayloft::embedded_page().assets.entries()) {
+        std::printf("%.*s\t%zu\t%zu\n", static_cast<int>(asset.key.size()), asset.key.data(),
+                    asset.compressed.size(), asset.raw_size);
+      }
+      return 0;
+    }
     if (arg == "--port" && i + 1 < argc) {
       port = static_cast<guint>(std::strtoul(argv[++i], nullptr, 10));
     } else {
-      std::fprintf(stderr, "usage: dayloft-serve [--port N]\n");
+      std::fprintf(stderr, "usage: dayloft-serve [--port N] | --list\n");
       return 2;
     }
   }
