@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, test } from 'vitest';
+import { startPageServer } from './support/server';
 import { startWebKitSession, tempHome, type WebKitSession } from './support/webkit';
 
 // The automation build of the app, driven through WebKitWebDriver: the page as
@@ -22,6 +23,25 @@ describe('the app under WebKitWebDriver', () => {
     expect(page.path).toBe('/');
     expect(page.secure).toBe(true);
     expect(page.root).toBeGreaterThan(0);
+  });
+
+  test('stays on the page: navigation off the origin and new windows are refused', async () => {
+    session = await startWebKitSession();
+    const { driver } = session;
+    // A reachable page off the origin: the loopback server of the same page.
+    const elsewhere = await startPageServer();
+    try {
+      await driver.executeScript('history.pushState(null, "", "/later"); location.href = arguments[0]', elsewhere.url);
+      await driver.executeScript('window.open(arguments[0], "_blank")', elsewhere.url);
+      await new Promise((r) => setTimeout(r, 1500));
+      expect(await driver.getCurrentUrl()).toBe('dayloft://localhost/later');
+      expect(await driver.getAllWindowHandles()).toHaveLength(1);
+    } finally {
+      await elsewhere.stop();
+    }
+    // Within the origin the page still navigates.
+    await driver.executeScript('location.href = "/index.html?from=test"');
+    await driver.wait(async () => (await driver.getCurrentUrl()).endsWith('?from=test'), 10_000);
   });
 
   test('local storage written in one run is there after a restart', async () => {

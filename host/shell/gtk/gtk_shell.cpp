@@ -192,6 +192,26 @@ void editing_action(GSimpleAction* action, GVariant*, gpointer data) {
   if (shell->view) webkit_web_view_execute_editing_command(shell->view, command.c_str());
 }
 
+// The window shows the page and nothing else: a file dropped on it, or a link
+// that leads off the origin, would otherwise replace the planner with that
+// document. New windows are never opened.
+gboolean keep_to_the_page(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const bool on_origin = uri.starts_with(kPageOrigin) &&
+                         (uri.size() == kPageOrigin.size() || uri[kPageOrigin.size()] == '/' ||
+                          uri[kPageOrigin.size()] == '?' || uri[kPageOrigin.size()] == '#');
+  if (on_origin || uri.starts_with("about:")) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 void view_requested_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
 
 void open_window(Shell& shell, const WindowConfig& config) {
@@ -227,6 +247,7 @@ void open_window(Shell& shell, const WindowConfig& config) {
   }
   // A page's window.close() (WebDriver's "close window" among them) closes the window.
   g_signal_connect(view, "close", G_CALLBACK(view_requested_close), window);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(keep_to_the_page), nullptr);
 #ifdef DAYLOFT_BENCH
   g_signal_connect(view, "load-changed", G_CALLBACK(report_load), nullptr);
 #endif
