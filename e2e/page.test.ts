@@ -72,7 +72,7 @@ async function open(opts: OpenOptions = {}): Promise<Opened> {
   }
   if (opts.clock?.mode === 'fixed') await page.clock.setFixedTime(opts.clock.time);
   if (opts.clock?.mode === 'paused') await page.clock.install({ time: opts.clock.time });
-  await page.goto(server.url + (opts.path ?? '/'));
+  await page.goto(new URL(opts.path ?? '/', server.url).href);
   if (opts.clock?.mode === 'paused') await page.clock.pauseAt(opts.clock.time.getTime() + 5_000);
   return { page, errors };
 }
@@ -558,7 +558,7 @@ describe('theme', () => {
     const visible = await launchChromium({ ignoreDefaultArgs: ['--hide-scrollbars'] });
     try {
       const { page } = await newAppPage(visible, { height: 600 });
-      await page.goto(server.url + '/');
+      await page.goto(new URL('/', server.url).href);
       await nowText(page).waitFor();
       expect(await page.evaluate(() => document.documentElement.scrollHeight > window.innerHeight)).toBe(true);
       expect(await page.evaluate(() => window.innerWidth - document.documentElement.clientWidth)).toBe(4);
@@ -606,7 +606,7 @@ describe('routes', () => {
     const marker = await page.evaluate(() => ((window as unknown as { marker: number }).marker = 42));
     expect(marker).toBe(42);
     await link.click();
-    await page.waitForURL(server.url + '/');
+    await page.waitForURL(new URL('/', server.url).href);
     await expect.poll(() => nowText(page).textContent()).toBe('Stored task');
     // A full reload: the old document's globals are gone.
     expect(await page.evaluate(() => (window as unknown as { marker?: number }).marker)).toBeUndefined();
