@@ -1,3 +1,4 @@
+import { execFileSync } from 'node:child_process';
 import { afterEach, describe, expect, test } from 'vitest';
 import { startPageServer } from './support/server';
 import { startWebKitSession, tempHome, type WebKitSession } from './support/webkit';
@@ -42,6 +43,30 @@ describe('the app under WebKitWebDriver', () => {
     // Within the origin the page still navigates.
     await driver.executeScript('location.href = "/index.html?from=test"');
     await driver.wait(async () => (await driver.getCurrentUrl()).endsWith('?from=test'), 10_000);
+  });
+
+  test('has no zoom shortcuts: Ctrl with + or - and the Ctrl-wheel reach the page and change no scale', async () => {
+    session = await startWebKitSession();
+    const { driver } = session;
+    await driver.executeScript(
+      'window.seen = []; addEventListener("keydown", (e) => e.ctrlKey && seen.push(e.key));',
+    );
+    const id = execFileSync('wmctrl', ['-l'], { encoding: 'utf8' })
+      .split('\n')
+      .find((line) => line.split(/\s+/).slice(3).join(' ') === 'Dayloft')!
+      .split(/\s+/)[0];
+    const window = String(Number(id));
+    execFileSync('xdotool', ['windowactivate', '--sync', window, 'key', 'ctrl+plus', 'ctrl+equal', 'ctrl+minus']);
+    execFileSync('xdotool', ['mousemove', '--window', window, '100', '200', 'keydown', 'ctrl', 'click', '--repeat', '3', '4', 'keyup', 'ctrl']);
+    await driver.wait(async () => ((await driver.executeScript('return seen.length')) as number) >= 3, 5_000);
+    const after = (await driver.executeScript('return { width: innerWidth, ratio: devicePixelRatio, seen }')) as {
+      width: number;
+      ratio: number;
+      seen: string[];
+    };
+    expect(after.seen).toEqual(expect.arrayContaining(['+', '=', '-']));
+    expect(after.width).toBe(244);
+    expect(after.ratio).toBe(1);
   });
 
   test('local storage written in one run is there after a restart', async () => {

@@ -120,21 +120,6 @@ std::string start_url() {
 
 // --- window -----------------------------------------------------------------------
 
-// The zoom shortcuts stay off: swallow Ctrl with +, -, 0 and the Ctrl-wheel.
-gboolean block_zoom_keys(GtkWidget*, GdkEventKey* event, gpointer) {
-  if (!(event->state & GDK_CONTROL_MASK)) return FALSE;
-  switch (event->keyval) {
-    case GDK_KEY_plus: case GDK_KEY_equal: case GDK_KEY_minus: case GDK_KEY_0:
-    case GDK_KEY_KP_Add: case GDK_KEY_KP_Subtract: case GDK_KEY_KP_0:
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
-gboolean block_zoom_wheel(GtkWidget*, GdkEventScroll* event, gpointer) {
-  return (event->state & GDK_CONTROL_MASK) ? TRUE : FALSE;
-}
-
 // The window asks for its full content height of 3000 px, but no screen is
 // that tall, and a window whose lower part hangs below the screen cannot be
 // resized from its bottom edge. So the height is clamped to the work area of
@@ -241,10 +226,8 @@ void open_window(Shell& shell, const WindowConfig& config) {
                                             settings, "is-controlled-by-automation", kControlledByAutomation,
                                             nullptr));
   g_object_unref(settings);
-  if (!config.zoom_hotkeys_enabled) {
-    g_signal_connect(view, "key-press-event", G_CALLBACK(block_zoom_keys), nullptr);
-    g_signal_connect(view, "scroll-event", G_CALLBACK(block_zoom_wheel), nullptr);
-  }
+  // Zoom shortcuts are off by not adding any: WebKitGTK binds none of its own,
+  // so the page keeps receiving Ctrl with +, - and 0 like any other key.
   // A page's window.close() (WebDriver's "close window" among them) closes the window.
   g_signal_connect(view, "close", G_CALLBACK(view_requested_close), window);
   g_signal_connect(view, "decide-policy", G_CALLBACK(keep_to_the_page), nullptr);
