@@ -328,6 +328,22 @@ describe('Clear All dialog', () => {
     expect(await toasts(page).count()).toBe(0);
   });
 
+  it('plays the 150 ms closing animation before removing the dialog', async () => {
+    const { page } = await openDialog();
+    await dialog(page).evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
+    const closing = await page.evaluate(async () => {
+      document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+      await new Promise((r) => setTimeout(r, 20));
+      const content = document.querySelector('[role="alertdialog"]');
+      const overlay = content?.previousElementSibling;
+      return content && overlay
+        ? [content.getAttribute('data-state'), getComputedStyle(content).animationDuration, getComputedStyle(overlay).animationName !== 'none']
+        : null;
+    });
+    expect(closing).toEqual(['closed', '0.15s', true]);
+    await dialog(page).waitFor({ state: 'detached' });
+  });
+
   it('stays open on a press outside it', async () => {
     const { page } = await openDialog();
     await page.mouse.click(5, 5);
