@@ -21,37 +21,62 @@ export interface SeedBlock {
   end: string;
 }
 
-/** Replaces the stored lists (local times are read in the page's zone) and reloads the page. */
+/**
+ * Runs inside the page: replaces the stored lists, reading "HH:MM" as local
+ * times of the page's today. Self-contained, so that it can be sent to any
+ * browser as text.
+ */
+export function writeSeed({ tasks, blocks }: { tasks: SeedTask[]; blocks: SeedBlock[] }): void {
+  const today = new Date();
+  const local = (hhmm: string) => {
+    const [h, m] = hhmm.split(':').map(Number);
+    return new Date(today.getFullYear(), today.getMonth(), today.getDate(), h, m).getTime();
+  };
+  const full = (t: { id: string; content: string }) => ({ createdAtMs: 0, ...t });
+  const stored = blocks.map((b, i) => {
+    const s = local(b.start);
+    const e = local(b.end);
+    const instanceId = `${b.task.id}-${1_700_000_000_000 + i}`;
+    return {
+      startTimeMs: s,
+      endTimeMs: e,
+      instanceId,
+      task: { ...full(b.task), duration: 1, instanceId },
+      startTime: new Date(s).toJSON(),
+      endTime: new Date(e).toJSON(),
+    };
+  });
+  localStorage.clear();
+  localStorage.setItem('brainDumpTasks', JSON.stringify(tasks.map(full)));
+  localStorage.setItem('goalTasks', '[]');
+  localStorage.setItem('scheduledTasks', JSON.stringify(stored));
+  localStorage.setItem('lastCheckDay', today.toDateString());
+}
+
+/** Runs inside the page: the stored blocks with start and end as local "YYYY-MM-DD HH:MM:SS.mmm". */
+export function readStoredBlocks(): StoredBlockTimes[] {
+  const pad = (n: number, w = 2) => String(n).padStart(w, '0');
+  const text = (ms: number) => {
+    const d = new Date(ms);
+    return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())} ${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())}.${pad(d.getMilliseconds(), 3)}`;
+  };
+  const blocks = JSON.parse(localStorage.getItem('scheduledTasks') ?? '[]') as {
+    instanceId: string;
+    task: { id: string };
+    startTimeMs: number;
+    endTimeMs: number;
+  }[];
+  return blocks.map((b) => ({ instanceId: b.instanceId, taskId: b.task.id, start: text(b.startTimeMs), end: text(b.endTimeMs) }));
+}
+
+/** Runs inside the page: the contents of the task list in stored order. */
+export function readTaskOrder(): string[] {
+  return (JSON.parse(localStorage.getItem('brainDumpTasks') ?? '[]') as { content: string }[]).map((t) => t.content);
+}
+
+/** Replaces the stored lists and reloads the page. */
 export async function seed(page: Page, tasks: SeedTask[], blocks: SeedBlock[] = []): Promise<void> {
-  await page.evaluate(
-    ({ tasks, blocks }) => {
-      const today = new Date();
-      const local = (hhmm: string) => {
-        const [h, m] = hhmm.split(':').map(Number);
-        return new Date(today.getFullYear(), today.getMonth(), today.getDate(), h, m).getTime();
-      };
-      const full = (t: { id: string; content: string }) => ({ createdAtMs: 0, ...t });
-      const stored = blocks.map((b, i) => {
-        const s = local(b.start);
-        const e = local(b.end);
-        const instanceId = `${b.task.id}-${1_700_000_000_000 + i}`;
-        return {
-          startTimeMs: s,
-          endTimeMs: e,
-          instanceId,
-          task: { ...full(b.task), duration: 1, instanceId },
-          startTime: new Date(s).toJSON(),
-          endTime: new Date(e).toJSON(),
-        };
-      });
-      localStorage.clear();
-      localStorage.setItem('brainDumpTasks', JSON.stringify(tasks.map(full)));
-      localStorage.setItem('goalTasks', '[]');
-      localStorage.setItem('scheduledTasks', JSON.stringify(stored));
-      localStorage.setItem('lastCheckDay', today.toDateString());
-    },
-    { tasks, blocks },
-  );
+  await page.evaluate(writeSeed, { tasks, blocks });
   await page.reload();
   await page.locator('[data-time="20:00"]').waitFor();
 }
@@ -64,26 +89,12 @@ export interface StoredBlockTimes {
   end: string;
 }
 
-/** The stored time blocks with their instants as local date-times of the page. */
 export async function storedBlocks(page: Page): Promise<StoredBlockTimes[]> {
-  return page.evaluate(() => {
-    const pad = (n: number, w = 2) => String(n).padStart(w, '0');
-    const text = (ms: number) => {
-      const d = new Date(ms);
-      return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())} ${pad(d.getHours())}:${pad(d.getMinutes())}:${pad(d.getSeconds())}.${pad(d.getMilliseconds(), 3)}`;
-    };
-    const blocks = JSON.parse(localStorage.getItem('scheduledTasks') ?? '[]') as {
-      instanceId: string;
-      task: { id: string };
-      startTimeMs: number;
-      endTimeMs: number;
-    }[];
-    return blocks.map((b) => ({ instanceId: b.instanceId, taskId: b.task.id, start: text(b.startTimeMs), end: text(b.endTimeMs) }));
-  });
+  return page.evaluate(readStoredBlocks);
 }
 
 export async function storedTaskOrder(page: Page): Promise<string[]> {
-  return page.evaluate(() => (JSON.parse(localStorage.getItem('brainDumpTasks') ?? '[]') as { content: string }[]).map((t) => t.content));
+  return page.evaluate(readTaskOrder);
 }
 
 export interface Box {

@@ -115,6 +115,18 @@ describe('pressing on the completion circle', () => {
   });
 });
 
+describe('a double click on a row', () => {
+  it('opens the editor and drags nothing', async () => {
+    await seed(page, [A, B]);
+    await page.locator(`${rowSelector('a')} > div`).dblclick();
+    expect(await page.evaluate(() => document.activeElement?.getAttribute('aria-label'))).toBe('Edit task');
+    await page.keyboard.type(' more');
+    await page.keyboard.press('Enter');
+    expect(await storedTaskOrder(page)).toEqual(['A more', 'B']);
+    expect(consoleLines.some((l) => l.startsWith('Drag end event:'))).toBe(false);
+  });
+});
+
 describe('reordering the list', () => {
   it.each([
     ['a', 'c', ['B', 'C', 'A', 'D'], { b: -24, c: -24, d: 0 }],

@@ -1,4 +1,5 @@
 import { useCallback, type ReactNode } from 'react';
+import { flushSync } from 'react-dom';
 import {
   DndContext,
   KeyboardSensor,
@@ -33,6 +34,22 @@ export const arrowKeyStep: KeyboardCoordinateGetter = (event, { currentCoordinat
   }
 };
 
+/**
+ * The pointer sensor with each move drawn before the next event is handled.
+ * A move only schedules a redraw, and the drop target is chosen during that
+ * redraw; a release that follows a move before the redraw would otherwise be
+ * routed to the target chosen one move earlier.
+ */
+export class PlannerPointerSensor extends PointerSensor {}
+
+// dnd-kit declares the move handler private; its constructor binds whatever
+// `handleMove` the prototype chain holds, so the override goes on our prototype.
+type MoveHandler = { handleMove(event: Event): void };
+const pointerMove = (PointerSensor.prototype as unknown as MoveHandler).handleMove;
+(PlannerPointerSensor.prototype as unknown as MoveHandler).handleMove = function handleMove(this: PlannerPointerSensor, event: Event) {
+  flushSync(() => pointerMove.call(this, event));
+};
+
 // Targets are measured when a drag starts and again when they change; the
 // page never scrolls by itself during a drag, nor corrects for layout shifts.
 const MEASURING = { droppable: { strategy: MeasuringStrategy.WhileDragging } };
@@ -43,7 +60,7 @@ const ACCESSIBILITY = { announcements, screenReaderInstructions };
 export function PlannerDndContext({ children }: { children: ReactNode }) {
   const { reorderBrainDumpTasks, scheduleTask, moveScheduledTask } = useTaskContext();
   const sensors = useSensors(
-    useSensor(PointerSensor, { activationConstraint: { distance: POINTER_ACTIVATION_DISTANCE } }),
+    useSensor(PlannerPointerSensor, { activationConstraint: { distance: POINTER_ACTIVATION_DISTANCE } }),
     useSensor(KeyboardSensor, { coordinateGetter: arrowKeyStep }),
   );
   const onDragEnd = useCallback(

@@ -73,7 +73,8 @@ describe('TaskList adding', () => {
 describe('TaskList editing', () => {
   async function edit(keys: string, content = 'Plan week') {
     const user = renderList([{ content }]);
-    await user.dblClick(screen.getByText(content));
+    // A plain double click: user-event's synthetic pointer arms the drag context in jsdom.
+    fireEvent.doubleClick(screen.getByText(content));
     const field = screen.getByRole('textbox', { name: 'Edit task' }) as HTMLTextAreaElement;
     expect(field.value).toBe(content);
     expect(document.activeElement).toBe(field);
