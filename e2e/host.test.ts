@@ -130,10 +130,11 @@ describe('the dayloft executable', () => {
     ['Ctrl+Q', (id: string) => pressKeys(id, 'ctrl+q')],
     ['Ctrl+W', (id: string) => pressKeys(id, 'ctrl+w')],
     ['the window manager closing the window', () => run('wmctrl', ['-c', 'Dayloft']).then(() => undefined)],
-  ])('ends with status 0 after %s', async (_how, close) => {
+    ['SIGTERM, as when the session ends', (_id: string, app: App) => void app.child.kill('SIGTERM')],
+  ])('ends with status 0 after %s', async (_how, close: (id: string, app: App) => unknown) => {
     const app = launch();
     const id = await mainWindow();
-    await close(id);
+    await close(id, app);
     const { code, stderr } = await app.exit;
     expect(code).toBe(0);
     expect(stderr).not.toMatch(/dayloft:/);

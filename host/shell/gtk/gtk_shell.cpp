@@ -6,6 +6,7 @@
 //                       page has loaded; with DAYLOFT_BENCH_BLANK it loads an
 //                       empty document instead of the page
 // The shipped program is built with none of them and never allows automation.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -368,6 +369,14 @@ ShellOutcome run_shell(HostContext context) {
   shell->app = gtk_application_new(shell->context.identity.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
   g_signal_connect(shell->app, "startup", G_CALLBACK(startup), shell.get());
   g_signal_connect(shell->app, "activate", G_CALLBACK(activate), shell.get());
+  // Ending the session (SIGTERM, SIGHUP) or Ctrl+C in a terminal quits the way
+  // Quit does, so WebKit can write out the page's storage before the process ends.
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    g_unix_signal_add(signal, +[](gpointer app) -> gboolean {
+      g_application_quit(G_APPLICATION(app));
+      return G_SOURCE_CONTINUE;
+    }, shell->app);
+  }
   const int status = g_application_run(G_APPLICATION(shell->app), 0, nullptr);
   g_object_unref(shell->app);
   if (shell->web_context) g_object_unref(shell->web_context);
