@@ -162,6 +162,16 @@ describe('the dayloft executable', () => {
     expect((await first.exit).code).toBe(0);
   });
 
+  test('runs without a reachable session bus, as a single process of its own', async () => {
+    const app = launch([], { DBUS_SESSION_BUS_ADDRESS: `unix:path=${home.root}/no-bus` });
+    const id = await mainWindow();
+    expect((await geometry(id)).width).toBe(244);
+    await pressKeys(id, 'ctrl+q');
+    const { code, stderr } = await app.exit;
+    expect(code).toBe(0);
+    expect(stderr).not.toMatch(/dayloft:/);
+  });
+
   test('without a display: status 101, one line on standard error, no window', async () => {
     const app = launch([], { DISPLAY: undefined, WAYLAND_DISPLAY: undefined });
     const { code, stderr } = await app.exit;
