@@ -136,7 +136,7 @@ int fitted_content_height(const WindowConfig& config) {
   return std::min(config.content_size.height, workarea.height);
 }
 
-void clamp_to_frame(GtkWidget* widget, GdkEvent*, gpointer data) {
+gboolean clamp_to_frame(GtkWidget* widget, GdkEvent*, gpointer data) {
   auto* config = static_cast<const WindowConfig*>(data);
   GdkWindow* gdk_window = gtk_widget_get_window(widget);
   GdkRectangle frame;
@@ -147,6 +147,7 @@ void clamp_to_frame(GtkWidget* widget, GdkEvent*, gpointer data) {
   gtk_window_get_size(GTK_WINDOW(widget), &width, &height);
   if (height > limit && limit > 0) gtk_window_resize(GTK_WINDOW(widget), width, limit);
   g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(clamp_to_frame), data);
+  return FALSE;
 }
 
 void close_window_action(GSimpleAction*, GVariant*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
@@ -229,6 +230,7 @@ void open_window(Shell& shell, const WindowConfig& config) {
   g_object_unref(settings);
   // Zoom shortcuts are off by not adding any: WebKitGTK binds none of its own,
   // so the page keeps receiving Ctrl with +, - and 0 like any other key.
+
   // A page's window.close() (WebDriver's "close window" among them) closes the window.
   g_signal_connect(view, "close", G_CALLBACK(view_requested_close), window);
   g_signal_connect(view, "decide-policy", G_CALLBACK(keep_to_the_page), nullptr);
