@@ -57,8 +57,15 @@ export function tempHome(): TempHome {
       XDG_RUNTIME_DIR: join(root, 'runtime'),
     },
     // WebKit's helper processes may still be writing their cache for a moment
-    // after the app has exited.
-    remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }),
+    // after the app has exited. Leftovers in the temporary folder are not what
+    // any test is about, so a folder that will not go only gets a warning.
+    remove: () => {
+      try {
+        rmSync(root, { recursive: true, force: true, maxRetries: 50, retryDelay: 100 });
+      } catch (error) {
+        console.warn(`could not remove ${root}:`, error);
+      }
+    },
   };
 }
 
