@@ -23,9 +23,12 @@ export function overlapRatio(a: ClientRect, b: ClientRect): number {
 export const intersectionOverUnion: CollisionDetection = ({ collisionRect, droppableRects, droppableContainers }) => {
   const hits: Collision[] = [];
   for (const container of droppableContainers) {
-    const rect = droppableRects.get(container.id);
-    if (!rect) continue;
-    const value = overlapRatio(rect, collisionRect);
+    const measured = droppableRects.get(container.id);
+    if (!measured) continue;
+    // The measured rectangles add the scroll since measuring on every read of
+    // an edge; read each edge once.
+    const { left, top, width, height } = measured;
+    const value = overlapRatio({ left, top, width, height, right: left + width, bottom: top + height }, collisionRect);
     if (value > 0) hits.push({ id: container.id, data: { droppableContainer: container, value } });
   }
   return hits.sort((x, y) => (y.data!.value as number) - (x.data!.value as number));

@@ -52,6 +52,43 @@ export function DailySchedule() {
     [scheduledTasks, shownDay, now],
   );
   const lineTop = presentLineOffset(now, shownDay, hourHeight);
+  // The labels and lines never change with a drag; built once per geometry.
+  const labelColumn = useMemo(
+    () => (
+      <div className={styles.labels} aria-hidden="true">
+        {HOURS.map((hour) => (
+          <div
+            key={hour}
+            className={`${styles.label} ${hour === LAST_HOUR ? styles.lastLabel : ''}`}
+            style={hour === LAST_HOUR ? undefined : { height: hourHeight }}
+            data-hour={hour}
+          >
+            {hour === 12 && <span className={styles.pm}>PM</span>}
+            {hourLabel(hour)}
+          </div>
+        ))}
+      </div>
+    ),
+    [hourHeight],
+  );
+  const gridLines = useMemo(
+    () => (
+      <>
+        {HOURS.map((hour, i) => (
+          <div key={`h${hour}`} className={styles.hourLine} style={{ top: hourHeight * i }} data-line="hour" />
+        ))}
+        {QUARTER_LINES.map((i) => (
+          <div
+            key={`q${i}`}
+            className={styles.quarterLine}
+            style={{ top: (hourHeight * (i + 1)) / 4 + 0.25 }}
+            data-line="quarter"
+          />
+        ))}
+      </>
+    ),
+    [hourHeight],
+  );
 
   const handleResizeTask = useCallback(
     (instanceId: string, newEnd: Instant) => {
@@ -68,31 +105,9 @@ export function DailySchedule() {
         SCHEDULE
       </h2>
       <div className={styles.body}>
-        <div className={styles.labels} aria-hidden="true">
-          {HOURS.map((hour) => (
-            <div
-              key={hour}
-              className={`${styles.label} ${hour === LAST_HOUR ? styles.lastLabel : ''}`}
-              style={hour === LAST_HOUR ? undefined : { height: hourHeight }}
-              data-hour={hour}
-            >
-              {hour === 12 && <span className={styles.pm}>PM</span>}
-              {hourLabel(hour)}
-            </div>
-          ))}
-        </div>
+        {labelColumn}
         <div className={styles.grid} style={{ height: gridHeight(hourHeight) }} data-testid="schedule-grid">
-          {HOURS.map((hour, i) => (
-            <div key={`h${hour}`} className={styles.hourLine} style={{ top: hourHeight * i }} data-line="hour" />
-          ))}
-          {QUARTER_LINES.map((i) => (
-            <div
-              key={`q${i}`}
-              className={styles.quarterLine}
-              style={{ top: (hourHeight * (i + 1)) / 4 + 0.25 }}
-              data-line="quarter"
-            />
-          ))}
+          {gridLines}
           {timeSlots.map((slot) => (
             <TimeSlot key={slot.id} slot={slot} day={shownDay} hourHeight={hourHeight} />
           ))}

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { useDraggable } from '@dnd-kit/core';
 import type { TimeBlock } from '../../store/types';
 import { CrossIcon } from '../tasklist/icons';
@@ -32,8 +32,45 @@ export function textLineClass(minutes: number): string {
   return styles.oneLine;
 }
 
+interface BlockContentProps {
+  instanceId: string;
+  content: string;
+  completed: boolean;
+  minutes: number;
+  rangeText: string | null;
+  showBadge: boolean;
+  onRemove(instanceId: string): void;
+}
+
+// Every block view redraws when the drop target changes during a drag; its
+// text rarely changes, so it is drawn by a memoised component.
+const BlockContent = memo(function BlockContent({ instanceId, content, completed, minutes, rangeText, showBadge, onRemove }: BlockContentProps) {
+  return (
+    <>
+      <div className={styles.firstRow}>
+        <div className={[styles.text, textLineClass(minutes), completed && styles.done].filter(Boolean).join(' ')}>{content}</div>
+        <button
+          type="button"
+          className={styles.remove}
+          aria-label="Remove from schedule"
+          onClick={(event) => {
+            event.stopPropagation();
+            onRemove(instanceId);
+          }}
+        >
+          <CrossIcon className={styles.removeIcon} />
+        </button>
+      </div>
+      <div className={styles.secondRow}>
+        {rangeText && <span className={styles.range}>{rangeText}</span>}
+        {rangeText && showBadge && <span className={styles.badge}>{minutes} min</span>}
+      </div>
+    </>
+  );
+});
+
 /** One time block on the grid: draggable by its body, stretchable by its bottom edge. */
-export function TimeBlockView({ timeBlock, hourHeight, onRemove, onResize }: TimeBlockViewProps) {
+export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight, onRemove, onResize }: TimeBlockViewProps) {
   const { instanceId, task } = timeBlock;
   const start = asDate(timeBlock.startTime, timeBlock.startTimeMs);
   const end = asDate(timeBlock.endTime, timeBlock.endTimeMs);
@@ -159,28 +196,15 @@ export function TimeBlockView({ timeBlock, hourHeight, onRemove, onResize }: Tim
         aria-label={`${task.content}, ${formatTimeRange(clockTimeOf(start), clockTimeOf(end))}`}
         {...listeners}
       >
-        <div className={styles.firstRow}>
-          <div className={[styles.text, textLineClass(minutes), task.completed && styles.done].filter(Boolean).join(' ')}>
-            {task.content}
-          </div>
-          <button
-            type="button"
-            className={styles.remove}
-            aria-label="Remove from schedule"
-            onClick={(event) => {
-              event.stopPropagation();
-              onRemove(instanceId);
-            }}
-          >
-            <CrossIcon className={styles.removeIcon} />
-          </button>
-        </div>
-        <div className={styles.secondRow}>
-          {minutes > defaultDurationMinutes && (
-            <span className={styles.range}>{formatTimeRange(clockTimeOf(start), clockTimeOf(shownEnd))}</span>
-          )}
-          {resizing && minutes > defaultDurationMinutes && <span className={styles.badge}>{minutes} min</span>}
-        </div>
+        <BlockContent
+          instanceId={instanceId}
+          content={task.content}
+          completed={Boolean(task.completed)}
+          minutes={minutes}
+          rangeText={minutes > defaultDurationMinutes ? formatTimeRange(clockTimeOf(start), clockTimeOf(shownEnd)) : null}
+          showBadge={resizing}
+          onRemove={onRemove}
+        />
       </div>
       <div
         className={styles.handle}
@@ -190,4 +214,4 @@ export function TimeBlockView({ timeBlock, hourHeight, onRemove, onResize }: Tim
       />
     </div>
   );
-}
+});

@@ -1,4 +1,4 @@
-import { useMemo } from 'react';
+import { memo, useMemo } from 'react';
 import { useDroppable } from '@dnd-kit/core';
 import { offsetOfTime, slotLabel, type TimeSlotDescriptor } from './geometry';
 import styles from './DailySchedule.module.css';
@@ -13,7 +13,7 @@ export interface TimeSlotProps {
  * One quarter-hour drop target. It draws nothing; the drop preview shows the
  * target. It keeps its registration when the day changes, only its data follows.
  */
-export function TimeSlot({ slot, day, hourHeight }: TimeSlotProps) {
+export const TimeSlot = memo(function TimeSlot({ slot, day, hourHeight }: TimeSlotProps) {
   const data = useMemo(() => ({ date: new Date(day.getTime()), timeBlockId: slot.id }), [day, slot.id]);
   const { setNodeRef } = useDroppable({ id: slot.id, data });
   return (
@@ -24,4 +24,4 @@ export function TimeSlot({ slot, day, hourHeight }: TimeSlotProps) {
       data-time={slotLabel(slot.hour, slot.minute)}
     />
   );
-}
+});

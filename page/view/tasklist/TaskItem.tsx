@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type PointerEvent } from 'react';
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type PointerEvent } from 'react';
 import { useSortable } from '@dnd-kit/sortable';
 import type { Task } from '../../store/types';
 import { autoGrow } from './autoGrow';
@@ -15,9 +15,52 @@ export interface TaskItemProps {
 // Rows jump to their places: no sliding animation while sorting or after a drop.
 const noLayoutAnimation = () => false;
 
-/** One row of the task list: completion circle, text (editable in place) and delete button. */
-export function TaskItem({ task, onToggle, onRemove, onUpdate }: TaskItemProps) {
+/**
+ * One row of the task list: completion circle, text (editable in place) and
+ * delete button. The row element follows the drag; its content is drawn by a
+ * memoised component, because every row redraws whenever the drop target
+ * changes during a drag and the content rarely does.
+ */
+export const TaskItem = memo(function TaskItem({ task, onToggle, onRemove, onUpdate }: TaskItemProps) {
   const [editing, setEditing] = useState(false);
+  const data = useMemo(
+    () => ({ taskId: task.id, source: task.isGoal ? 'goals' : 'braindump', content: task.content }),
+    [task.id, task.isGoal, task.content],
+  );
+  // A row being edited cannot be picked up, but stays a drop target for other rows.
+  const { attributes, listeners, setNodeRef, transform, isDragging } = useSortable({
+    id: task.id,
+    data,
+    disabled: { draggable: editing, droppable: false },
+    transition: null,
+    animateLayoutChanges: noLayoutAnimation,
+  });
+  const style: CSSProperties | undefined = transform
+    ? { transform: `translate3d(${Math.round(transform.x)}px, ${Math.round(transform.y)}px, 0)` }
+    : undefined;
+  const rowClass = [styles.row, editing && styles.editing, isDragging && styles.dragging].filter(Boolean).join(' ');
+  return (
+    <li
+      ref={setNodeRef}
+      className={rowClass}
+      style={style}
+      data-task-id={task.id}
+      {...attributes}
+      aria-roledescription="draggable task"
+      aria-label={task.content}
+      {...listeners}
+    >
+      <TaskRowContent task={task} editing={editing} setEditing={setEditing} onToggle={onToggle} onRemove={onRemove} onUpdate={onUpdate} />
+    </li>
+  );
+});
+
+interface TaskRowContentProps extends TaskItemProps {
+  editing: boolean;
+  setEditing(editing: boolean): void;
+}
+
+const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing, onToggle, onRemove, onUpdate }: TaskRowContentProps) {
   const [editText, setEditText] = useState(task.content);
   const fieldRef = useRef<HTMLTextAreaElement>(null);
   // Enter and Escape end editing before the field's blur arrives; the blur must then do nothing.
@@ -49,19 +92,6 @@ export function TaskItem({ task, onToggle, onRemove, onUpdate }: TaskItemProps) 
     };
   };
   useEffect(() => forgetCircleClick, []);
-
-  const data = useMemo(
-    () => ({ taskId: task.id, source: task.isGoal ? 'goals' : 'braindump', content: task.content }),
-    [task.id, task.isGoal, task.content],
-  );
-  // A row being edited cannot be picked up, but stays a drop target for other rows.
-  const { attributes, listeners, setNodeRef, transform, isDragging } = useSortable({
-    id: task.id,
-    data,
-    disabled: { draggable: editing, droppable: false },
-    transition: null,
-    animateLayoutChanges: noLayoutAnimation,
-  });
 
   useLayoutEffect(() => {
     if (editing) autoGrow(fieldRef.current);
@@ -104,23 +134,10 @@ export function TaskItem({ task, onToggle, onRemove, onUpdate }: TaskItemProps) 
     }
   };
 
-  const style: CSSProperties | undefined = transform
-    ? { transform: `translate3d(${Math.round(transform.x)}px, ${Math.round(transform.y)}px, 0)` }
-    : undefined;
   const done = Boolean(task.completed);
-  const rowClass = [styles.row, editing && styles.editing, isDragging && styles.dragging].filter(Boolean).join(' ');
 
   return (
-    <li
-      ref={setNodeRef}
-      className={rowClass}
-      style={style}
-      data-task-id={task.id}
-      {...attributes}
-      aria-roledescription="draggable task"
-      aria-label={task.content}
-      {...listeners}
-    >
+    <>
       <button
         type="button"
         className={`${styles.circle} ${done ? styles.done : ''}`}
@@ -155,6 +172,6 @@ export function TaskItem({ task, onToggle, onRemove, onUpdate }: TaskItemProps) 
       <button type="button" className={styles.remove} aria-label="Delete task" onClick={() => onRemove(task.id)}>
         <CrossIcon className={styles.icon} />
       </button>
-    </li>
+    </>
   );
-}
+});

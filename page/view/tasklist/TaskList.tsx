@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { SortableContext, verticalListSortingStrategy } from '@dnd-kit/sortable';
+import { SortableContext } from '@dnd-kit/sortable';
+import { verticalListSorting } from './sorting';
 import { useTaskContext } from '../../store/TaskProvider';
 import { autoGrow } from './autoGrow';
 import { PlusIcon } from './icons';
@@ -41,7 +42,7 @@ export function TaskList() {
         TASKS
       </h2>
       <ul className={styles.items}>
-        <SortableContext items={ids} strategy={verticalListSortingStrategy}>
+        <SortableContext items={ids} strategy={verticalListSorting}>
           {brainDumpTasks.map((task) => (
             <TaskItem
               key={task.id}

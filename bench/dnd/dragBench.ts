@@ -1,0 +1,158 @@
+import type { Page } from 'playwright-core';
+import { launchChromium, newAppPage } from '../../e2e/support/chromium';
+import { startPageServer } from '../../e2e/support/server';
+import { TEST_ZONE, writeSeed, type SeedBlock, type SeedTask } from '../../e2e/dnd-support';
+
+// Drag benchmark: how long the page takes per pointer move while an item is
+// dragged (collision, sorting, preview), and from the release to the schedule
+// showing the dropped block. Timings are taken inside the page with
+// performance marks; the machine is shared, so compare the ratio of the large
+// to the small case within one run rather than absolute figures across runs.
+
+interface Scenario {
+  name: string;
+  tasks: number;
+  blocks: number;
+}
+
+const SCENARIOS: Scenario[] = [
+  { name: 'small (4 tasks, 1 block)', tasks: 4, blocks: 1 },
+  { name: 'large (200 tasks, 50 blocks)', tasks: 200, blocks: 50 },
+];
+
+const DROPS = 12;
+const MOVE_STEPS = 60;
+
+function fixture(taskCount: number, blockCount: number): { tasks: SeedTask[]; blocks: SeedBlock[] } {
+  const tasks = Array.from({ length: taskCount }, (_, i) => ({ id: `task-${i}`, content: `Task number ${i} with some words` }));
+  const hhmm = (minutes: number) => `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+  const blocks = Array.from({ length: blockCount }, (_, i) => {
+    const start = 8 * 60 + ((i * 15) % (11 * 60 + 30));
+    return { task: tasks[i % tasks.length], start: hhmm(start), end: hhmm(start + 30) };
+  });
+  return { tasks, blocks };
+}
+
+/**
+ * Marks every pointer move (from the first listener to the last: the drag
+ * context's handling, the collision pass and the redraw it triggers) and every
+ * release (until the dropped block is in the schedule, and until the next frame).
+ */
+function instrument() {
+  const w = window as unknown as { __bench: Measured };
+  w.__bench = { moves: [], drops: [] };
+  window.addEventListener('pointermove', () => performance.mark('move-start'), true);
+  window.addEventListener('pointermove', () => {
+    w.__bench.moves.push(performance.measure('move', 'move-start').duration);
+  });
+  window.addEventListener(
+    'pointerup',
+    () => {
+      const start = performance.now();
+      performance.mark('drop-start');
+      const before = document.querySelectorAll('[data-instance-id]').length;
+      const drop = { commit: NaN, frame: NaN };
+      const observer = new MutationObserver(() => {
+        if (document.querySelectorAll('[data-instance-id]').length > before) {
+          drop.commit = performance.measure('drop-commit', 'drop-start').duration;
+          observer.disconnect();
+          requestAnimationFrame(() => {
+            drop.frame = performance.now() - start;
+            w.__bench.drops.push(drop);
+          });
+        }
+      });
+      observer.observe(document.querySelector('[data-testid="schedule-grid"]')!, { childList: true });
+    },
+    true,
+  );
+}
+
+interface Measured {
+  moves: number[];
+  drops: { commit: number; frame: number }[];
+}
+
+/** Main-thread time of the page's renderer while `work` runs, from a browser trace. */
+async function mainThreadBusy(page: Page, work: () => Promise<void>): Promise<number> {
+  const browser = page.context().browser()!;
+  await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+  await work();
+  const events = JSON.parse((await browser.stopTracing()).toString()).traceEvents as {
+    name: string;
+    ph: string;
+    pid: number;
+    tid: number;
+    dur?: number;
+    args: { name?: string };
+  }[];
+  const main = events.filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain');
+  const isMain = (e: { pid: number; tid: number }) => main.some((m) => m.pid === e.pid && m.tid === e.tid);
+  return events.filter((e) => e.name === 'RunTask' && e.ph === 'X' && isMain(e)).reduce((sum, e) => sum + (e.dur ?? 0), 0) / 1000;
+}
+
+function stats(values: number[]) {
+  const v = [...values].sort((a, b) => a - b);
+  const q = (p: number) => v[Math.min(v.length - 1, Math.floor(p * v.length))];
+  return { n: v.length, median: q(0.5), p95: q(0.95), max: v[v.length - 1] };
+}
+
+const fmt = (s: ReturnType<typeof stats>) => `n=${s.n} median ${s.median.toFixed(2)} ms, p95 ${s.p95.toFixed(2)} ms, max ${s.max.toFixed(2)} ms`;
+
+async function runScenario(page: Page, scenario: Scenario) {
+  await page.evaluate(writeSeed, fixture(scenario.tasks, scenario.blocks));
+  await page.reload();
+  await page.locator('[data-time="20:00"]').waitFor();
+  await page.evaluate(instrument);
+  const grid = (await page.locator('[data-testid="schedule-grid"]').boundingBox())!;
+  const busy = await mainThreadBusy(page, async () => {
+    for (let i = 0; i < DROPS; i++) {
+      const row = (await page.locator(`li[data-task-id="task-${Math.floor(scenario.tasks / 2)}"] > div`).boundingBox())!;
+      // A different quarter each time, spread over the day.
+      const targetTop = grid.y + ((i * 7) % 46) * 15;
+      await page.mouse.move(row.x + 20, row.y + row.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(row.x + 20, targetTop + row.height / 2, { steps: MOVE_STEPS });
+      await page.mouse.up();
+      await page.waitForTimeout(60);
+    }
+    // Dragging a time block over the schedule: the preview follows a longer item.
+    const block = (await page.locator('[data-instance-id]').first().boundingBox())!;
+    await page.mouse.move(block.x + 40, block.y + 8);
+    await page.mouse.down();
+    await page.mouse.move(block.x + 40, grid.y + 600, { steps: MOVE_STEPS });
+    await page.mouse.up();
+    await page.waitForTimeout(60);
+  });
+  const measured = await page.evaluate(() => (window as unknown as { __bench: Measured }).__bench);
+  return { ...measured, busyPerMove: busy / measured.moves.length };
+}
+
+export async function main(): Promise<void> {
+  const server = await startPageServer();
+  const browser = await launchChromium();
+  try {
+    const { page } = await newAppPage(browser, { height: 6600, timezoneId: TEST_ZONE });
+    // No fake clock here: it would coarsen performance.now() to whole milliseconds.
+    await page.goto(server.url);
+    page.on('console', () => {});
+    const results: Record<string, number> = {};
+    for (const scenario of SCENARIOS) {
+      const r = await runScenario(page, scenario);
+      const moves = stats(r.moves);
+      const commit = stats(r.drops.map((d) => d.commit));
+      const frame = stats(r.drops.map((d) => d.frame));
+      console.log(`\n${scenario.name}`);
+      console.log(`  pointer move, handled:           ${fmt(moves)}`);
+      console.log(`  main-thread time per move, everything included (trace): ${r.busyPerMove.toFixed(2)} ms`);
+      console.log(`  drop to block in the schedule:   ${fmt(commit)}`);
+      console.log(`  drop to next frame:              ${fmt(frame)}`);
+      results[scenario.name] = moves.median;
+    }
+    const [small, large] = SCENARIOS.map((s) => results[s.name]);
+    console.log(`\nmedian move, large / small: ${(large / small).toFixed(2)}`);
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+}

@@ -1,0 +1,22 @@
+// Runs the drag benchmark in Chromium against the page embedded in a build:
+//   DAYLOFT_BUILD_DIR=/path/to/build node bench/dnd/run.mjs
+// Vite's module runner compiles the TypeScript sources on the fly.
+import { createServer, createServerModuleRunner } from 'vite';
+import { fileURLToPath } from 'node:url';
+
+const root = fileURLToPath(new URL('../..', import.meta.url));
+const server = await createServer({
+  root,
+  configFile: false,
+  logLevel: 'error',
+  server: { middlewareMode: true, hmr: false, ws: false },
+  appType: 'custom',
+});
+try {
+  const runner = createServerModuleRunner(server.environments.ssr, { hmr: false });
+  const { main } = await runner.import('/bench/dnd/dragBench.ts');
+  await main();
+  await runner.close();
+} finally {
+  await server.close();
+}
