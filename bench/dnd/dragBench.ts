@@ -83,12 +83,22 @@ async function mainThreadBusy(page: Page, work: () => Promise<void>): Promise<nu
     ph: string;
     pid: number;
     tid: number;
+    ts: number;
     dur?: number;
     args: { name?: string };
   }[];
   const main = events.filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain');
   const isMain = (e: { pid: number; tid: number }) => main.some((m) => m.pid === e.pid && m.tid === e.tid);
-  return events.filter((e) => e.name === 'RunTask' && e.ph === 'X' && isMain(e)).reduce((sum, e) => sum + (e.dur ?? 0), 0) / 1000;
+  // Outermost tasks only: a task run inside another is already counted in it.
+  const tasks = events.filter((e) => e.name === 'RunTask' && e.ph === 'X' && isMain(e)).sort((a, b) => a.ts - b.ts);
+  let busy = 0;
+  let until = -Infinity;
+  for (const t of tasks) {
+    if (t.ts < until) continue;
+    busy += t.dur ?? 0;
+    until = t.ts + (t.dur ?? 0);
+  }
+  return busy / 1000;
 }
 
 function stats(values: number[]) {
@@ -105,10 +115,13 @@ async function runScenario(page: Page, scenario: Scenario) {
   await page.locator('[data-time="20:00"]').waitFor();
   await page.evaluate(instrument);
   const grid = (await page.locator('[data-testid="schedule-grid"]').boundingBox())!;
-  const busy = await mainThreadBusy(page, async () => {
+  const taken = () => page.evaluate(() => (window as unknown as { __bench: Measured }).__bench.moves.length);
+
+  // A list row from the middle of the list, across the rows below it, onto a
+  // different quarter of the schedule each time: the target changes on almost every move.
+  const rowBusy = await mainThreadBusy(page, async () => {
     for (let i = 0; i < DROPS; i++) {
       const row = (await page.locator(`li[data-task-id="task-${Math.floor(scenario.tasks / 2)}"] > div`).boundingBox())!;
-      // A different quarter each time, spread over the day.
       const targetTop = grid.y + ((i * 7) % 46) * 15;
       await page.mouse.move(row.x + 20, row.y + row.height / 2);
       await page.mouse.down();
@@ -116,16 +129,28 @@ async function runScenario(page: Page, scenario: Scenario) {
       await page.mouse.up();
       await page.waitForTimeout(60);
     }
-    // Dragging a time block over the schedule: the preview follows a longer item.
-    const block = (await page.locator('[data-instance-id]').first().boundingBox())!;
-    await page.mouse.move(block.x + 40, block.y + 8);
-    await page.mouse.down();
-    await page.mouse.move(block.x + 40, grid.y + 600, { steps: MOVE_STEPS });
-    await page.mouse.up();
-    await page.waitForTimeout(60);
+  });
+  const rowMoves = await taken();
+
+  // A time block moved over the schedule only: collision over the slots and the preview.
+  const blockBusy = await mainThreadBusy(page, async () => {
+    for (let i = 0; i < 4; i++) {
+      const block = (await page.locator('[data-instance-id]').first().boundingBox())!;
+      await page.mouse.move(block.x + 40, block.y + 8);
+      await page.mouse.down();
+      await page.mouse.move(block.x + 40, grid.y + 600, { steps: MOVE_STEPS });
+      await page.mouse.up();
+      await page.waitForTimeout(60);
+    }
   });
   const measured = await page.evaluate(() => (window as unknown as { __bench: Measured }).__bench);
-  return { ...measured, busyPerMove: busy / measured.moves.length };
+  return {
+    rowMoves: measured.moves.slice(0, rowMoves),
+    blockMoves: measured.moves.slice(rowMoves),
+    drops: measured.drops,
+    rowBusyPerMove: rowBusy / rowMoves,
+    blockBusyPerMove: blockBusy / (measured.moves.length - rowMoves),
+  };
 }
 
 export async function main(): Promise<void> {
@@ -139,18 +164,21 @@ export async function main(): Promise<void> {
     const results: Record<string, number> = {};
     for (const scenario of SCENARIOS) {
       const r = await runScenario(page, scenario);
-      const moves = stats(r.moves);
+      const rows = stats(r.rowMoves);
+      const blocks = stats(r.blockMoves);
       const commit = stats(r.drops.map((d) => d.commit));
       const frame = stats(r.drops.map((d) => d.frame));
       console.log(`\n${scenario.name}`);
-      console.log(`  pointer move, handled:           ${fmt(moves)}`);
-      console.log(`  main-thread time per move, everything included (trace): ${r.busyPerMove.toFixed(2)} ms`);
-      console.log(`  drop to block in the schedule:   ${fmt(commit)}`);
-      console.log(`  drop to next frame:              ${fmt(frame)}`);
-      results[scenario.name] = moves.median;
+      console.log(`  list row across rows to the schedule, move handled: ${fmt(rows)}`);
+      console.log(`    main-thread time per move, all work and drawing (trace): ${r.rowBusyPerMove.toFixed(2)} ms`);
+      console.log(`  block over the schedule, move handled:              ${fmt(blocks)}`);
+      console.log(`    main-thread time per move, all work and drawing (trace): ${r.blockBusyPerMove.toFixed(2)} ms`);
+      console.log(`  drop to block in the schedule:                      ${fmt(commit)}`);
+      console.log(`  drop to next frame:                                 ${fmt(frame)}`);
+      results[scenario.name] = blocks.median;
     }
     const [small, large] = SCENARIOS.map((s) => results[s.name]);
-    console.log(`\nmedian move, large / small: ${(large / small).toFixed(2)}`);
+    console.log(`\nmedian block move handled, large / small: ${(large / small).toFixed(2)}`);
   } finally {
     await browser.close();
     await server.stop();

@@ -36,7 +36,7 @@ export const TaskItem = memo(function TaskItem({ task, onToggle, onRemove, onUpd
     animateLayoutChanges: noLayoutAnimation,
   });
   const style: CSSProperties | undefined = transform
-    ? { transform: `translate3d(${Math.round(transform.x)}px, ${Math.round(transform.y)}px, 0)` }
+    ? { transform: `translate(${Math.round(transform.x)}px, ${Math.round(transform.y)}px)` }
     : undefined;
   const rowClass = [styles.row, editing && styles.editing, isDragging && styles.dragging].filter(Boolean).join(' ');
   return (
