@@ -202,17 +202,23 @@ describe('keyboard and cancelling', () => {
     expect(preview.top % 15).toBe(0);
   });
 
-  it('Escape mid-drag changes nothing', async () => {
+  it.each([
+    ['Escape', () => page.keyboard.press('Escape')],
+    ['a window resize', () => page.setViewportSize({ width: 244, height: 1300 })],
+    ['the page becoming hidden', () => page.evaluate(() => document.dispatchEvent(new Event('visibilitychange', { bubbles: true })))],
+  ])('%s mid-drag cancels and changes nothing', async (_n, interrupt) => {
+    await page.setViewportSize({ width: 244, height: 1400 });
     await seed(page, [A, B], [{ task: B, start: '11:00', end: '11:30' }]);
     const before = await storedBlocks(page);
     await dropRowOnSlot('a', '9:15', { hold: true });
     expect(await page.locator('[data-testid="drop-preview"]').count()).toBe(1);
-    await page.keyboard.press('Escape');
-    expect(await page.locator('[data-testid="drop-preview"]').count()).toBe(0);
+    await interrupt();
+    await expect.poll(() => page.locator('[data-testid="drop-preview"]').count()).toBe(0);
     await page.mouse.up();
     expect(await storedBlocks(page)).toEqual(before);
     expect(await storedTaskOrder(page)).toEqual(['A', 'B']);
     expect(consoleLines.filter((l) => l.startsWith('Drag end event:') || l.startsWith('No drop target'))).toEqual([]);
+    expect(await page.locator(rowSelector('a')).evaluate((e) => getComputedStyle(e).opacity)).toBe('1');
   });
 
   it('a release outside every target reports it and changes nothing', async () => {
