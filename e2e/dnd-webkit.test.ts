@@ -38,11 +38,16 @@ afterAll(async () => {
 const js = <T>(script: string, ...args: unknown[]) => driver.executeScript(script, ...args) as Promise<T>;
 
 async function seed(tasks: SeedTask[], blocks: SeedBlock[] = []) {
-  await js(`window.__stale = true; (${writeSeed.toString()})(arguments[0]); location.reload();`, { tasks, blocks });
-  await driver.wait(
-    async () => (await js<boolean>('return !window.__stale && !!document.querySelector(\'[data-time="20:00"]\')')) === true,
-    10_000,
-  );
+  // The reload is left to a timer so that the script returns before the page unloads.
+  await js(`window.__stale = true; (${writeSeed.toString()})(arguments[0]); setTimeout(() => location.reload(), 0);`, { tasks, blocks });
+  await driver.wait(async () => {
+    try {
+      return (await js<boolean>('return !window.__stale && !!document.querySelector(\'[data-time="20:00"]\')')) === true;
+    } catch {
+      // The old document went away while the script ran.
+      return false;
+    }
+  }, 10_000);
 }
 
 const storedBlocks = () => js<StoredBlockTimes[]>(`return (${readStoredBlocks.toString()})()`);
