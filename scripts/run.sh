@@ -12,9 +12,21 @@ fi
 
 . scripts/display.sh
 start_display
-"$app" &
+# A session bus of its own, so the single-instance registration works and no
+# bus is auto-launched that outlives the app.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null 2>&1; then
+  dbus-run-session -- "$app" &
+else
+  "$app" &
+fi
 app_pid=$!
-cleanup() { kill "$app_pid" 2>/dev/null || true; wait "$app_pid" 2>/dev/null || true; stop_display; }
+# SIGTERM quits the app as its Quit command does; dbus-run-session then ends
+# its bus by itself.
+cleanup() {
+  pkill -TERM -P "$app_pid" 2>/dev/null || kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  stop_display
+}
 trap cleanup EXIT
 trap 'exit 0' INT TERM
 # Give WebKit time to start its processes and draw the page.
