@@ -1,3 +1,5 @@
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { launchChromium, newAppPage } from '../../e2e/support/chromium';
 import { startPageServer } from '../../e2e/support/server';
@@ -23,7 +25,7 @@ const SCENARIOS: Scenario[] = [
 const DROPS = 12;
 const MOVE_STEPS = 60;
 
-function fixture(taskCount: number, blockCount: number): { tasks: SeedTask[]; blocks: SeedBlock[] } {
+export function fixture(taskCount: number, blockCount: number): { tasks: SeedTask[]; blocks: SeedBlock[] } {
   const tasks = Array.from({ length: taskCount }, (_, i) => ({ id: `task-${i}`, content: `Task number ${i} with some words` }));
   const hhmm = (minutes: number) => `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
   const blocks = Array.from({ length: blockCount }, (_, i) => {
@@ -153,11 +155,28 @@ async function runScenario(page: Page, scenario: Scenario) {
   };
 }
 
+/**
+ * Serves the page from a page build directory instead of the embedded one
+ * (same origin, same storage), so that two page builds can be compared in one
+ * session without building the host twice.
+ */
+export async function servePageFrom(page: Page, dist: string): Promise<void> {
+  const types: Record<string, string> = { js: 'text/javascript', css: 'text/css', html: 'text/html', svg: 'image/svg+xml', png: 'image/png' };
+  await page.route('**/*', (route) => {
+    const path = new URL(route.request().url()).pathname;
+    const file = join(dist, path === '/' ? 'index.html' : path);
+    if (!existsSync(file)) return route.continue();
+    return route.fulfill({ body: readFileSync(file), contentType: types[file.split('.').pop() ?? ''] });
+  });
+}
+
 export async function main(): Promise<void> {
   const server = await startPageServer();
   const browser = await launchChromium();
   try {
     const { page } = await newAppPage(browser, { height: 6600, timezoneId: TEST_ZONE });
+    // DAYLOFT_BENCH_DIST=DIR measures the page built into DIR (npx vite build --outDir DIR).
+    if (process.env.DAYLOFT_BENCH_DIST) await servePageFrom(page, process.env.DAYLOFT_BENCH_DIST);
     // No fake clock here: it would coarsen performance.now() to whole milliseconds.
     await page.goto(server.url);
     page.on('console', () => {});

@@ -14,7 +14,8 @@ const server = await createServer({
 });
 try {
   const runner = createServerModuleRunner(server.environments.ssr, { hmr: false });
-  const { main } = await runner.import('/bench/dnd/dragBench.ts');
+  const script = process.argv[2] === 'profile' ? '/bench/dnd/profile.ts' : '/bench/dnd/dragBench.ts';
+  const { main } = await runner.import(script);
   await main();
   await runner.close();
 } finally {
