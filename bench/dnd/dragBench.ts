@@ -40,7 +40,7 @@ export function fixture(taskCount: number, blockCount: number): { tasks: SeedTas
  * context's handling, the collision pass and the redraw it triggers) and every
  * release (until the dropped block is in the schedule, and until the next frame).
  */
-function instrument() {
+export function instrument() {
   const w = window as unknown as { __bench: Measured };
   w.__bench = { moves: [], drops: [] };
   window.addEventListener('pointermove', () => performance.mark('move-start'), true);
@@ -70,7 +70,7 @@ function instrument() {
   );
 }
 
-interface Measured {
+export interface Measured {
   moves: number[];
   drops: { commit: number; frame: number }[];
 }

@@ -8,7 +8,8 @@ import { fixture, servePageFrom } from './dragBench';
 //   DAYLOFT_BUILD_DIR=... DAYLOFT_PROFILE_DIST=/tmp/dist-prof node bench/dnd/run.mjs profile
 // DAYLOFT_PROFILE_DIST may name an unminified page build (vite build --minify false)
 // served in place of the embedded one, so that the profile shows readable names.
-// DAYLOFT_PROFILE_MODE=block drags a time block instead of a list row. Prints
+// DAYLOFT_PROFILE_MODE=block drags a time block instead of a list row;
+// DAYLOFT_PROFILE_MODE=drop records only the releases of list rows. Prints
 // the functions with the most self time and writes /tmp/dnd.cpuprofile.
 // The sampler inflates short calls into the DOM (the scroll reads behind the
 // measured rectangles' edges stand out); confirm a lead with the benchmark.
@@ -35,9 +36,11 @@ export async function main(): Promise<void> {
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', { interval: 50 });
-    await cdp.send('Profiler.start');
+    const dropsOnly = mode === 'drop';
+    const samples: { nodes: Node[]; samples: number[]; timeDeltas: number[] }[] = [];
+    if (!dropsOnly) await cdp.send('Profiler.start');
     for (let i = 0; i < 8; i++) {
-      if (mode === 'row') {
+      if (mode !== 'block') {
         const row = (await page.locator('li[data-task-id="task-100"] > div').boundingBox())!;
         await page.mouse.move(row.x + 20, row.y + row.height / 2);
         await page.mouse.down();
@@ -48,18 +51,22 @@ export async function main(): Promise<void> {
         await page.mouse.down();
         await page.mouse.move(block.x + 40, grid.y + 600, { steps: 60 });
       }
+      if (dropsOnly) await cdp.send('Profiler.start');
       await page.mouse.up();
       await page.waitForTimeout(60);
+      if (dropsOnly) samples.push(((await cdp.send('Profiler.stop')) as { profile: (typeof samples)[number] }).profile);
     }
-    const { profile } = (await cdp.send('Profiler.stop')) as { profile: { nodes: Node[]; samples: number[]; timeDeltas: number[] } };
-    writeFileSync('/tmp/dnd.cpuprofile', JSON.stringify(profile));
-    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+    if (!dropsOnly) samples.push(((await cdp.send('Profiler.stop')) as { profile: (typeof samples)[number] }).profile);
+    writeFileSync('/tmp/dnd.cpuprofile', JSON.stringify(samples[samples.length - 1]));
     const self = new Map<string, number>();
-    profile.samples.forEach((id, i) => {
-      const n = byId.get(id)!;
-      const key = `${n.callFrame.functionName || '(anon)'} ${n.callFrame.url.split('/').pop()}:${n.callFrame.lineNumber}`;
-      self.set(key, (self.get(key) ?? 0) + profile.timeDeltas[i] / 1000);
-    });
+    for (const profile of samples) {
+      const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+      profile.samples.forEach((id, i) => {
+        const n = byId.get(id)!;
+        const key = `${n.callFrame.functionName || '(anon)'} ${n.callFrame.url.split('/').pop()}:${n.callFrame.lineNumber}`;
+        self.set(key, (self.get(key) ?? 0) + profile.timeDeltas[i] / 1000);
+      });
+    }
     const top = [...self].sort((a, b) => b[1] - a[1]).slice(0, 45);
     for (const [k, v] of top) console.log(`${v.toFixed(1).padStart(8)} ms  ${k}`);
   } finally {

@@ -1,5 +1,5 @@
 // Runs the drag benchmark in Chromium against the page embedded in a build:
-//   DAYLOFT_BUILD_DIR=/path/to/build node bench/dnd/run.mjs
+//   DAYLOFT_BUILD_DIR=/path/to/build node bench/dnd/run.mjs [profile|ab]
 // Vite's module runner compiles the TypeScript sources on the fly.
 import { createServer, createServerModuleRunner } from 'vite';
 import { fileURLToPath } from 'node:url';
@@ -14,7 +14,8 @@ const server = await createServer({
 });
 try {
   const runner = createServerModuleRunner(server.environments.ssr, { hmr: false });
-  const script = process.argv[2] === 'profile' ? '/bench/dnd/profile.ts' : '/bench/dnd/dragBench.ts';
+  const scripts = { profile: '/bench/dnd/profile.ts', ab: '/bench/dnd/abDrops.ts' };
+  const script = scripts[process.argv[2]] ?? '/bench/dnd/dragBench.ts';
   const { main } = await runner.import(script);
   await main();
   await runner.close();
