@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, Key, Origin, type WebDriver } from 'selenium-webdriver';
-import { startWebKitSession, type WebKitSession } from './support/webkit';
+import { startWebKitSession, waitForDocument, type WebKitSession } from './support/webkit';
 import {
   blockSelector,
   readStoredBlocks,
@@ -40,14 +40,7 @@ const js = <T>(script: string, ...args: unknown[]) => driver.executeScript(scrip
 async function seed(tasks: SeedTask[], blocks: SeedBlock[] = []) {
   // The reload is left to a timer so that the script returns before the page unloads.
   await js(`window.__stale = true; (${writeSeed.toString()})(arguments[0]); setTimeout(() => location.reload(), 0);`, { tasks, blocks });
-  await driver.wait(async () => {
-    try {
-      return (await js<boolean>('return !window.__stale && !!document.querySelector(\'[data-time="20:00"]\')')) === true;
-    } catch {
-      // The old document went away while the script ran.
-      return false;
-    }
-  }, 10_000);
+  await waitForDocument(driver, 'return !window.__stale && !!document.querySelector(\'[data-time="20:00"]\')');
 }
 
 const storedBlocks = () => js<StoredBlockTimes[]>(`return (${readStoredBlocks.toString()})()`);

@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, Key, Origin, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { format } from 'date-fns';
 import { enUS } from 'date-fns/locale';
-import { startWebKitSession, type WebKitSession } from './support/webkit';
+import { startWebKitSession, waitForDocument, type WebKitSession } from './support/webkit';
 
 let session: WebKitSession;
 let driver: WebDriver;
@@ -27,16 +27,15 @@ async function load(path = '/', storage: Record<string, string> = {}) {
     `window.__stale = true;
      localStorage.clear();
      for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
-     location.href = arguments[1];`,
+     // Navigate after the script has returned, so the command is not cut off by the unload.
+     const to = arguments[1];
+     setTimeout(() => { location.href = to; }, 0);`,
     storage,
     path,
   );
-  await driver.wait(
-    async () =>
-      (await driver.executeScript(
-        'return !window.__stale && document.readyState === "complete" && document.getElementById("root").childElementCount > 0',
-      )) === true,
-    10_000,
+  await waitForDocument(
+    driver,
+    'return !window.__stale && document.readyState === "complete" && document.getElementById("root").childElementCount > 0',
   );
 }
 
@@ -288,7 +287,7 @@ describe('theme and routes in the app (WebKit)', () => {
     expect(await js('return Object.keys(localStorage)')).toEqual(['scheduledTasks']);
     await js('window.__stale = true');
     await driver.findElement(By.linkText('Return to Home')).click();
-    await waitFor(async () => (await js('return !window.__stale && location.pathname === "/"')) === true, 'the reload');
+    await waitForDocument(driver, 'return !window.__stale && location.pathname === "/"', 5_000, 'the reload');
     await waitFor(async () => (await driver.findElements(By.css('section[aria-label="Now"] p'))).length === 1, 'the planner');
     expect(await nowText()).toBe('Still here');
   });

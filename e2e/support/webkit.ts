@@ -168,3 +168,23 @@ export async function startWebKitSession(options: WebKitSessionOptions = {}): Pr
     throw new Error(`${(error as Error).message}\n${driverLog}`);
   }
 }
+
+/**
+ * Waits until `readyScript` returns true in a freshly loaded document. A
+ * script that runs while the old document unloads fails with a WebDriver
+ * error; that only means the new document is not there yet, so it is tried
+ * again until the time is up.
+ */
+export async function waitForDocument(driver: WebDriver, readyScript: string, timeout = 10_000, what = 'the new document'): Promise<void> {
+  await driver.wait(
+    async () => {
+      try {
+        return (await driver.executeScript(readyScript)) === true;
+      } catch {
+        return false;
+      }
+    },
+    timeout,
+    `waiting for ${what}`,
+  );
+}
