@@ -7,7 +7,7 @@ import { fixture, instrument, servePageFrom, type Measured } from './dragBench';
 // Interleaved comparison of two page builds on the large case: one page per
 // build, each in its own browser context, and the drags alternate between them
 // so that both see the same load on a shared machine.
-//   DAYLOFT_BUILD_DIR=... DAYLOFT_AB="/tmp/dist-a /tmp/dist-b" node bench/dnd/run.mjs ab
+//   DAYLOFT_BUILD_DIR=... DAYLOFT_AB="path/to/dist-a path/to/dist-b" node bench/dnd/run.mjs ab
 
 const ROUNDS = 40;
 

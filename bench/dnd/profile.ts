@@ -1,16 +1,18 @@
 import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { launchChromium, newAppPage } from '../../e2e/support/chromium';
-import { startPageServer } from '../../e2e/support/server';
+import { buildDir, startPageServer } from '../../e2e/support/server';
 import { TEST_ZONE, writeSeed } from '../../e2e/dnd-support';
 import { fixture, servePageFrom } from './dragBench';
 
 // Sampling profile of the large drag case, to see where the time goes:
-//   DAYLOFT_BUILD_DIR=... DAYLOFT_PROFILE_DIST=/tmp/dist-prof node bench/dnd/run.mjs profile
+//   DAYLOFT_BUILD_DIR=... DAYLOFT_PROFILE_DIST=path/to/unminified-dist node bench/dnd/run.mjs profile
 // DAYLOFT_PROFILE_DIST may name an unminified page build (vite build --minify false)
 // served in place of the embedded one, so that the profile shows readable names.
 // DAYLOFT_PROFILE_MODE=block drags a time block instead of a list row;
 // DAYLOFT_PROFILE_MODE=drop records only the releases of list rows. Prints
-// the functions with the most self time and writes /tmp/dnd.cpuprofile.
+// the functions with the most self time and writes dnd.cpuprofile into the
+// build folder (for DevTools' profiler).
 // The sampler inflates short calls into the DOM (the scroll reads behind the
 // measured rectangles' edges stand out); confirm a lead with the benchmark.
 
@@ -57,7 +59,9 @@ export async function main(): Promise<void> {
       if (dropsOnly) samples.push(((await cdp.send('Profiler.stop')) as { profile: (typeof samples)[number] }).profile);
     }
     if (!dropsOnly) samples.push(((await cdp.send('Profiler.stop')) as { profile: (typeof samples)[number] }).profile);
-    writeFileSync('/tmp/dnd.cpuprofile', JSON.stringify(samples[samples.length - 1]));
+    const profilePath = join(buildDir(), 'dnd.cpuprofile');
+    writeFileSync(profilePath, JSON.stringify(samples[samples.length - 1]));
+    console.log(`profile written to ${profilePath}`);
     const self = new Map<string, number>();
     for (const profile of samples) {
       const byId = new Map(profile.nodes.map((n) => [n.id, n]));

@@ -11,14 +11,15 @@
 // It also lists the stored (Brotli) and served bytes of every embedded asset.
 //
 // Usage: DISPLAY=:N node bench/host/startup.mjs [runs]   (default 7 runs each)
-// Env:   DAYLOFT_BUILD_DIR (default /work/main/build), SETTLE_MS (default 2000)
+// Env:   DAYLOFT_BUILD_DIR (default: the checkout's build/), SETTLE_MS (default 2000)
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
 
-const buildDir = process.env.DAYLOFT_BUILD_DIR ?? '/work/main/build';
+const buildDir = process.env.DAYLOFT_BUILD_DIR ?? resolve(dirname(fileURLToPath(import.meta.url)), '../../build');
 const runs = Number(process.argv[2] ?? 7);
 const settleMs = Number(process.env.SETTLE_MS ?? 2000);
 if (!process.env.DISPLAY) {

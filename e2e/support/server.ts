@@ -1,11 +1,16 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync } from 'node:fs';
-import { join } from 'node:path';
+import { dirname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
 
-/** The CMake build tree whose binaries the end-to-end tests use. */
+/**
+ * The CMake build tree whose binaries the end-to-end tests use: the checkout's
+ * own `build/` (where scripts/build.sh puts it), unless DAYLOFT_BUILD_DIR names
+ * another one.
+ */
 export function buildDir(): string {
-  return process.env.DAYLOFT_BUILD_DIR ?? '/work/main/build';
+  return process.env.DAYLOFT_BUILD_DIR ?? resolve(dirname(fileURLToPath(import.meta.url)), '../../build');
 }
 
 /** Path of a binary built under host/ in the build tree; throws if it has not been built. */
