@@ -1,7 +1,9 @@
+import { execFile } from 'node:child_process';
 import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { promisify } from 'node:util';
 import { join, relative } from 'node:path';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { buildDir, startPageServer, type PageServer } from './support/server';
+import { buildDir, hostBinary, startPageServer, type PageServer } from './support/server';
 
 // The page directory that the build tree embedded, as recorded in its cache.
 function distDir(): string {
@@ -69,5 +71,24 @@ describe('dayloft-serve', () => {
       const css = await fetch(new URL(style.slice(1), server.url));
       expect(css.headers.get('content-type')).toBe('text/css');
     }
+  });
+});
+
+describe('dayloft-serve command line', () => {
+  test.each([
+    [['--port', '99999'], /port 99999 is out of range \(0 to 65535\)/],
+    [['--port', '-1'], /port -1 is out of range/],
+    [['--port', 'eighty'], /Cannot parse integer value .eighty. for --port/],
+    [['--port'], /Missing argument for --port/],
+    [['--colour'], /Unknown option --colour/],
+    [['stray'], /unexpected argument "stray"/],
+  ])('%j is refused with status 2 and a reason, before listening', async (args, reason) => {
+    const failure = await promisify(execFile)(hostBinary('dayloft-serve'), args, { timeout: 10_000 }).then(
+      () => undefined,
+      (error: { code: number; stdout: string; stderr: string }) => error,
+    );
+    expect(failure?.code).toBe(2);
+    expect(failure?.stdout).toBe('');
+    expect(failure?.stderr).toMatch(reason);
   });
 });

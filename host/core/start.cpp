@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/thread_name.h"
+
 namespace dayloft {
 namespace {
 
@@ -19,7 +21,7 @@ struct Worker {
 
 void* build_on_worker(void* arg) {
   auto* worker = static_cast<Worker*>(arg);
-  pthread_setname_np(pthread_self(), "gen-context");  // at most 15 characters
+  name_this_thread("gen-context");
   try {
     worker->context.emplace((*worker->build)());
   } catch (const std::exception& error) {

@@ -2,7 +2,7 @@
 // loopback interface, answering every GET with exactly what the window's
 // scheme handler would answer for the same path. Never shipped.
 //
-//   dayloft-serve [--port N]     (N = 0 or absent: any free port)
+//   dayloft-serve [--port N]     (N from 0 to 65535; 0 or absent: any free port)
 // Prints "http://127.0.0.1:PORT/" on its first line once it listens.
 //   dayloft-serve --list         prints each embedded key with its stored
 //                                (compressed) and served byte counts, tab-separated
@@ -10,7 +10,6 @@
 #include <libsoup/soup.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "core/asset_map.h"
@@ -40,50 +39,64 @@ void handle(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, g
   // between test runs that embed different builds.
   soup_message_headers_replace(headers, "Cache-Control", "no-store");
   auto* body = new std::string(std::move(answer.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer data) { delete static_cast<std::string*>(data); }, body);
+  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, body);
   soup_server_message_set_response(message, answer.content_type.c_str(), SOUP_MEMORY_COPY, nullptr, 0);
   soup_message_body_append_bytes(soup_server_message_get_response_body(message), bytes);
-  g_bytes_unref(bytes);
+}
+
+void list_assets() {
+  for (const dayloft::Asset& asset : dayloft::embedded_page().assets.entries()) {
+    std::printf("%.*s\t%zu\t%zu\n", static_cast<int>(asset.key.size()), asset.key.data(), asset.compressed.size(),
+                asset.raw_size);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  guint port = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--list") {
-      for (const dayloft::Asset& asset : dayloft::embedded_page().assets.entries()) {
-        std::printf("%.*s\t%zu\t%zu\n", static_cast<int>(asset.key.size()), asset.key.data(),
-                    asset.compressed.size(), asset.raw_size);
-      }
-      return 0;
-    }
-    if (arg == "--port" && i + 1 < argc) {
-      port = static_cast<guint>(std::strtoul(argv[++i], nullptr, 10));
-    } else {
-      std::fprintf(stderr, "usage: dayloft-serve [--port N] | --list\n");
-      return 2;
-    }
+  gint port = 0;
+  gboolean list = FALSE;
+  const GOptionEntry entries[] = {
+      {"port", 'p', G_OPTION_FLAG_NONE, G_OPTION_ARG_INT, &port, "Port to listen on (0: any free port)", "N"},
+      {"list", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, &list, "Print each embedded key with its stored and served sizes",
+       nullptr},
+      {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
+  };
+  g_autoptr(GOptionContext) options = g_option_context_new("- serve the embedded page on 127.0.0.1");
+  g_option_context_add_main_entries(options, entries, nullptr);
+  g_autoptr(GError) error = nullptr;
+  if (!g_option_context_parse(options, &argc, &argv, &error)) {
+    std::fprintf(stderr, "dayloft-serve: %s\n", error->message);
+    return 2;
   }
-  SoupServer* server = soup_server_new("server-header", "dayloft-serve", nullptr);
+  if (argc > 1) {
+    std::fprintf(stderr, "dayloft-serve: unexpected argument \"%s\"\n", argv[1]);
+    return 2;
+  }
+  if (port < 0 || port > 65535) {
+    std::fprintf(stderr, "dayloft-serve: port %d is out of range (0 to 65535)\n", port);
+    return 2;
+  }
+  if (list) {
+    list_assets();
+    return 0;
+  }
+
+  g_autoptr(SoupServer) server = soup_server_new("server-header", "dayloft-serve", nullptr);
   soup_server_add_handler(server, nullptr, handle, nullptr, nullptr);
-  GError* error = nullptr;
-  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* address = g_inet_socket_address_new(loopback, port);
-  g_object_unref(loopback);
+  g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
   if (!soup_server_listen(server, address, static_cast<SoupServerListenOptions>(0), &error)) {
-    std::fprintf(stderr, "dayloft-serve: cannot listen on 127.0.0.1:%u: %s\n", port, error->message);
+    std::fprintf(stderr, "dayloft-serve: cannot listen on 127.0.0.1:%d: %s\n", port, error->message);
     return 1;
   }
-  g_object_unref(address);
   GSList* uris = soup_server_get_uris(server);
-  const int bound = uris ? g_uri_get_port(static_cast<GUri*>(uris->data)) : static_cast<int>(port);
+  const int bound = uris ? g_uri_get_port(static_cast<GUri*>(uris->data)) : port;
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
   std::printf("http://127.0.0.1:%d/\n", bound);
   std::fflush(stdout);
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
   g_main_loop_run(loop);
   return 0;
 }

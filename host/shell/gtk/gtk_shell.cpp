@@ -14,21 +14,41 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/navigation.h"
 #include "core/origin.h"
 #include "core/resolver.h"
+#include "core/storage.h"
+#include "shell/gtk/gobject_ptr.h"
 #include "shell/shell.h"
 
 namespace dayloft {
 namespace {
 
+// The shell's state, from start until the event loop has ended. The window and
+// its view belong to GTK (the application keeps the window); `window` and
+// `view` are cleared when the window is destroyed.
 struct Shell {
   HostContext context;
-  GtkApplication* app = nullptr;
-  WebKitWebContext* web_context = nullptr;
+  GObjectPtr<GtkApplication> app;
+  GObjectPtr<WebKitWebContext> web_context;
+  GObjectPtr<GdkPixbuf> icon;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
-  GdkPixbuf* icon = nullptr;
+  const WindowConfig* window_config = nullptr;
+  std::vector<guint> signal_sources;
+
+  Shell() = default;
+  Shell(const Shell&) = delete;
+  Shell& operator=(const Shell&) = delete;
+  // Nothing that points at this state may outlive it: the Unix-signal sources
+  // and every handler of the window and its view go first.
+  ~Shell() {
+    for (guint source : signal_sources) g_source_remove(source);
+    if (view) g_signal_handlers_disconnect_by_data(view, this);
+    if (window) g_signal_handlers_disconnect_by_data(window, this);
+  }
 };
 
 // --- serving -----------------------------------------------------------------
@@ -38,10 +58,10 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   Answer answer = resolve(webkit_uri_scheme_request_get_uri(request), shell->context.page.assets, kPageOrigin);
 
   auto* body = new std::string(std::move(answer.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
+  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_autoptr(WebKitURISchemeResponse) response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
@@ -49,23 +69,17 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
 }
 
-// The page's storage lives in the user's data and cache directories, in a
-// folder named by the application identifier, so it survives restarts.
+StorageFolders user_storage_folders(const Shell& shell) {
+  return storage_folders(g_get_user_data_dir(), g_get_user_cache_dir(), shell.context.identity.identifier);
+}
+
 WebKitWebContext* make_web_context(Shell& shell) {
-  const std::string& id = shell.context.identity.identifier;
-  gchar* data_dir = g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr);
-  gchar* cache_dir = g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr);
-  WebKitWebsiteDataManager* manager =
-      webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr);
-  g_free(data_dir);
-  g_free(cache_dir);
+  const StorageFolders folders = user_storage_folders(shell);
+  g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
+      "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
   // Not registered as local, secure or CORS-enabled: the scheme's origin is
   // already a secure context, and as a local scheme the module script with
   // its crossorigin attribute would be refused.
@@ -82,13 +96,12 @@ WebKitWebView* automation_view(WebKitAutomationSession*, gpointer data) {
 
 void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  WebKitApplicationInfo* info = webkit_application_info_new();
+  g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
   webkit_application_info_set_name(info, shell->context.identity.product_name.c_str());
   const SemanticVersion& v = shell->context.package.version;
   webkit_application_info_set_version(info, static_cast<guint64>(v.major), static_cast<guint64>(v.minor),
                                       static_cast<guint64>(v.patch));
   webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), shell);
 }
 #endif
@@ -137,7 +150,7 @@ int fitted_content_height(const WindowConfig& config) {
 }
 
 gboolean clamp_to_frame(GtkWidget* widget, GdkEvent*, gpointer data) {
-  auto* config = static_cast<const WindowConfig*>(data);
+  const WindowConfig* config = static_cast<Shell*>(data)->window_config;
   GdkWindow* gdk_window = gtk_widget_get_window(widget);
   GdkRectangle frame;
   gdk_window_get_frame_extents(gdk_window, &frame);
@@ -190,19 +203,22 @@ gboolean keep_to_the_page(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  const bool on_origin = uri.starts_with(kPageOrigin) &&
-                         (uri.size() == kPageOrigin.size() || uri[kPageOrigin.size()] == '/' ||
-                          uri[kPageOrigin.size()] == '?' || uri[kPageOrigin.size()] == '#');
-  if (on_origin || uri.starts_with("about:")) return FALSE;
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (may_navigate(uri ? uri : "", kPageOrigin)) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
 void view_requested_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
 
-void open_window(Shell& shell, const WindowConfig& config) {
-  GtkWidget* widget = gtk_application_window_new(shell.app);
+void window_destroyed(GtkWidget*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  shell->window = nullptr;
+  shell->view = nullptr;
+}
+
+GtkWindow* make_window(Shell& shell, const WindowConfig& config) {
+  GtkWidget* widget = gtk_application_window_new(shell.app.get());
   GtkWindow* window = GTK_WINDOW(widget);
   // The menu is exported to desktops that show an application menu; a menu bar
   // inside a 244 px window would not fit.
@@ -218,28 +234,7 @@ void open_window(Shell& shell, const WindowConfig& config) {
   gtk_window_set_position(window, config.centered ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
   gtk_window_set_default_size(window, config.content_size.width, fitted_content_height(config));
   gtk_window_move(window, config.x, config.y);
-  if (shell.icon) gtk_window_set_icon(window, shell.icon);
-
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_enable_javascript(settings, config.javascript_enabled);
-  if (config.devtools) webkit_settings_set_enable_developer_extras(settings, *config.devtools);
-  if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context, "settings",
-                                            settings, "is-controlled-by-automation", kControlledByAutomation,
-                                            nullptr));
-  g_object_unref(settings);
-  // Zoom shortcuts are off by not adding any: WebKitGTK binds none of its own,
-  // so the page keeps receiving Ctrl with +, - and 0 like any other key.
-
-  // A page's window.close() (WebDriver's "close window" among them) closes the window.
-  g_signal_connect(view, "close", G_CALLBACK(view_requested_close), window);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(keep_to_the_page), nullptr);
-#ifdef DAYLOFT_BENCH
-  g_signal_connect(view, "load-changed", G_CALLBACK(report_load), nullptr);
-#endif
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  shell.window = window;
-  shell.view = view;
+  if (shell.icon) gtk_window_set_icon(window, shell.icon.get());
 
   static const GActionEntry window_actions[] = {
       {"close", close_window_action, nullptr, nullptr, nullptr, {}},
@@ -248,16 +243,40 @@ void open_window(Shell& shell, const WindowConfig& config) {
       {"fullscreen", fullscreen_action, nullptr, nullptr, nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(window), window_actions, G_N_ELEMENTS(window_actions), window);
-  g_signal_connect(window, "map-event", G_CALLBACK(clamp_to_frame), const_cast<WindowConfig*>(&config));
-  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                     auto* s = static_cast<Shell*>(data);
-                     s->window = nullptr;
-                     s->view = nullptr;
-                   }), &shell);
+  return window;
+}
+
+WebKitWebView* make_view(Shell& shell, const WindowConfig& config) {
+  g_autoptr(WebKitSettings) settings = webkit_settings_new();
+  webkit_settings_set_enable_javascript(settings, config.javascript_enabled);
+  if (config.devtools) webkit_settings_set_enable_developer_extras(settings, *config.devtools);
+  if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+  // Zoom shortcuts are off by not adding any: WebKitGTK binds none of its own,
+  // so the page keeps receiving Ctrl with +, - and 0 like any other key.
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context.get(), "settings",
+                                      settings, "is-controlled-by-automation", kControlledByAutomation, nullptr));
+}
+
+void open_window(Shell& shell, const WindowConfig& config) {
+  GtkWindow* window = make_window(shell, config);
+  WebKitWebView* view = make_view(shell, config);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  shell.window = window;
+  shell.view = view;
+  shell.window_config = &config;
+
+  // A page's window.close() (WebDriver's "close window" among them) closes the window.
+  g_signal_connect(view, "close", G_CALLBACK(view_requested_close), window);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(keep_to_the_page), nullptr);
+#ifdef DAYLOFT_BENCH
+  g_signal_connect(view, "load-changed", G_CALLBACK(report_load), nullptr);
+#endif
+  g_signal_connect(window, "map-event", G_CALLBACK(clamp_to_frame), &shell);
+  g_signal_connect(window, "destroy", G_CALLBACK(window_destroyed), &shell);
 
   webkit_web_view_load_uri(view, start_url().c_str());
   if (config.visible) {
-    gtk_widget_show_all(widget);
+    gtk_widget_show_all(GTK_WIDGET(window));
     if (config.focus) gtk_window_present(window);
   }
 }
@@ -268,10 +287,10 @@ void about_action(GSimpleAction*, GVariant*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   // Name and version only: no copyright, authors, website or licence.
   gtk_show_about_dialog(shell->window, "program-name", shell->context.identity.product_name.c_str(), "version",
-                        shell->context.identity.version.c_str(), "logo", shell->icon, nullptr);
+                        shell->context.identity.version.c_str(), "logo", shell->icon.get(), nullptr);
 }
 void quit_action(GSimpleAction*, GVariant*, gpointer data) {
-  g_application_quit(G_APPLICATION(static_cast<Shell*>(data)->app));
+  g_application_quit(G_APPLICATION(static_cast<Shell*>(data)->app.get()));
 }
 
 GMenuModel* build_menu(const Shell& shell) {
@@ -279,16 +298,12 @@ GMenuModel* build_menu(const Shell& shell) {
   const auto section = [](std::initializer_list<std::pair<const char*, const char*>> items) {
     GMenu* menu = g_menu_new();
     for (const auto& [label, action] : items) g_menu_append(menu, label, action);
-    return menu;
+    return GObjectPtr<GMenu>(menu);
   };
-  const auto submenu = [&](const char* title, std::initializer_list<GMenu*> sections) {
-    GMenu* menu = g_menu_new();
-    for (GMenu* s : sections) {
-      g_menu_append_section(menu, nullptr, G_MENU_MODEL(s));
-      g_object_unref(s);
-    }
+  const auto submenu = [&](const char* title, std::initializer_list<GObjectPtr<GMenu>> sections) {
+    g_autoptr(GMenu) menu = g_menu_new();
+    for (const GObjectPtr<GMenu>& s : sections) g_menu_append_section(menu, nullptr, G_MENU_MODEL(s.get()));
     g_menu_append_submenu(bar, title, G_MENU_MODEL(menu));
-    g_object_unref(menu);
   };
   const std::string about = "About " + shell.context.identity.product_name;
   const std::string quit = "Quit " + shell.context.identity.product_name;
@@ -305,8 +320,7 @@ GMenuModel* build_menu(const Shell& shell) {
   return G_MENU_MODEL(bar);
 }
 
-void startup(GApplication* application, gpointer data) {
-  auto* shell = static_cast<Shell*>(data);
+void install_menu(Shell& shell) {
   static const GActionEntry app_actions[] = {
       {"about", about_action, nullptr, nullptr, nullptr, {}},
       {"quit", quit_action, nullptr, nullptr, nullptr, {}},
@@ -317,19 +331,22 @@ void startup(GApplication* application, gpointer data) {
       {"paste", editing_action, nullptr, nullptr, nullptr, {}},
       {"select-all", editing_action, nullptr, nullptr, nullptr, {}},
   };
-  g_action_map_add_action_entries(G_ACTION_MAP(application), app_actions, G_N_ELEMENTS(app_actions), shell);
-  GMenuModel* menu = build_menu(*shell);
-  gtk_application_set_menubar(shell->app, menu);
-  g_object_unref(menu);
+  g_action_map_add_action_entries(G_ACTION_MAP(shell.app.get()), app_actions, G_N_ELEMENTS(app_actions), &shell);
+  g_autoptr(GMenuModel) menu = build_menu(shell);
+  gtk_application_set_menubar(shell.app.get(), menu);
   const char* quit_keys[] = {"<Primary>q", nullptr};
   const char* close_keys[] = {"<Primary>w", nullptr};
-  gtk_application_set_accels_for_action(shell->app, "app.quit", quit_keys);
-  gtk_application_set_accels_for_action(shell->app, "win.close", close_keys);
+  gtk_application_set_accels_for_action(shell.app.get(), "app.quit", quit_keys);
+  gtk_application_set_accels_for_action(shell.app.get(), "win.close", close_keys);
+}
 
-  shell->web_context = make_web_context(*shell);
+void startup(GApplication*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  install_menu(*shell);
+  shell->web_context.reset(make_web_context(*shell));
 #ifdef DAYLOFT_AUTOMATION
-  webkit_web_context_set_automation_allowed(shell->web_context, TRUE);
-  g_signal_connect(shell->web_context, "automation-started", G_CALLBACK(automation_started), shell);
+  webkit_web_context_set_automation_allowed(shell->web_context.get(), TRUE);
+  g_signal_connect(shell->web_context.get(), "automation-started", G_CALLBACK(automation_started), shell);
 #endif
 }
 
@@ -347,6 +364,26 @@ void activate(GApplication*, gpointer data) {
   }
 }
 
+void set_default_icon(Shell& shell) {
+  const Icon& icon = shell.context.default_window_icon;
+  if (icon.rgba.empty()) return;
+  g_autoptr(GBytes) pixels = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
+  shell.icon.reset(gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
+                                             icon.width * 4));
+  gtk_window_set_default_icon(shell.icon.get());
+}
+
+// Ending the session (SIGTERM, SIGHUP) or Ctrl+C in a terminal quits the way
+// Quit does, so WebKit can write out the page's storage before the process ends.
+void quit_on_termination_signals(Shell& shell) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    shell.signal_sources.push_back(g_unix_signal_add(signal, +[](gpointer app) -> gboolean {
+      g_application_quit(G_APPLICATION(app));
+      return G_SOURCE_CONTINUE;
+    }, shell.app.get()));
+  }
+}
+
 }  // namespace
 
 ShellOutcome run_shell(HostContext context) {
@@ -357,32 +394,15 @@ ShellOutcome run_shell(HostContext context) {
   }
   auto shell = std::make_unique<Shell>();
   shell->context = std::move(context);
-  const Icon& icon = shell->context.default_window_icon;
-  if (!icon.rgba.empty()) {
-    GBytes* pixels = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-    shell->icon = gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
-                                            icon.width * 4);
-    g_bytes_unref(pixels);
-    gtk_window_set_default_icon(shell->icon);
-  }
+  set_default_icon(*shell);
   g_set_prgname(shell->context.identity.product_name.c_str());
   g_set_application_name(shell->context.identity.product_name.c_str());
 
-  shell->app = gtk_application_new(shell->context.identity.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS);
-  g_signal_connect(shell->app, "startup", G_CALLBACK(startup), shell.get());
-  g_signal_connect(shell->app, "activate", G_CALLBACK(activate), shell.get());
-  // Ending the session (SIGTERM, SIGHUP) or Ctrl+C in a terminal quits the way
-  // Quit does, so WebKit can write out the page's storage before the process ends.
-  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    g_unix_signal_add(signal, +[](gpointer app) -> gboolean {
-      g_application_quit(G_APPLICATION(app));
-      return G_SOURCE_CONTINUE;
-    }, shell->app);
-  }
-  const int status = g_application_run(G_APPLICATION(shell->app), 0, nullptr);
-  g_object_unref(shell->app);
-  if (shell->web_context) g_object_unref(shell->web_context);
-  if (shell->icon) g_object_unref(shell->icon);
+  shell->app.reset(gtk_application_new(shell->context.identity.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  g_signal_connect(shell->app.get(), "startup", G_CALLBACK(startup), shell.get());
+  g_signal_connect(shell->app.get(), "activate", G_CALLBACK(activate), shell.get());
+  quit_on_termination_signals(*shell);
+  const int status = g_application_run(G_APPLICATION(shell->app.get()), 0, nullptr);
   return {status, std::nullopt};
 }
 
