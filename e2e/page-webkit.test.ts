@@ -102,9 +102,10 @@ async function clearAll() {
 }
 
 describe('the page in the app (WebKit)', () => {
-  it('starts with the three lists stored as empty arrays and the "light" class', async () => {
+  it('starts with the three lists stored as empty arrays, today as the day and the "light" class', async () => {
     await waitFor(async () => (await driver.findElements(By.css('section[aria-label="Now"] p'))).length === 1, 'the planner');
-    expect(await storage()).toEqual({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]' });
+    const today = await js<string>('return new Date().toDateString()');
+    expect(await storage()).toEqual({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]', lastCheckDay: today });
     expect(await js('return document.documentElement.className')).toBe('light');
     expect(await nowText()).toBe('No task scheduled for now');
   });

@@ -99,10 +99,10 @@ async function clearAll(page: Page) {
 }
 
 describe('first start', () => {
-  it('writes the three lists as empty arrays, no day and no theme, and shows the empty planner', async () => {
+  it('writes the three lists as empty arrays and today as the day, no theme, and shows the empty planner', async () => {
     const { page, errors } = await open({ clock: { mode: 'fixed', time: berlin('09:00:00') } });
     await expect.poll(() => nowText(page).textContent()).toBe('No task scheduled for now');
-    expect(await storageOf(page)).toEqual({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]' });
+    expect(await storageOf(page)).toEqual({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]', lastCheckDay: 'Tue Dec 15 2026' });
     expect(await page.getByText(TODAY, { exact: true }).count()).toBe(1);
     expect(await page.evaluate(() => document.documentElement.className)).toBe('light');
     expect(errors).toEqual([]);

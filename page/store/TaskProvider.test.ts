@@ -35,12 +35,17 @@ describe('useTaskContext', () => {
 });
 
 describe('TaskProvider', () => {
-  it('loads on mount and writes the lists', () => {
+  it('loads on mount and writes the lists and the remembered day', () => {
     const storage = new MemoryStorage();
     storage.setItem('brainDumpTasks', serializeList([task('a')]));
     const { result } = mount(storage);
     expect(result.current.brainDumpTasks.map((t) => t.id)).toEqual(['a']);
-    expect(storage.entries()).toEqual({ brainDumpTasks: serializeList([task('a')]), goalTasks: '[]', scheduledTasks: '[]' });
+    expect(storage.entries()).toEqual({
+      brainDumpTasks: serializeList([task('a')]),
+      goalTasks: '[]',
+      scheduledTasks: '[]',
+      lastCheckDay: 'Mon Dec 14 2026',
+    });
   });
 
   it('applies several operations called within one handler, each on the latest state', () => {

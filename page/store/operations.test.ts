@@ -454,3 +454,38 @@ describe('clearAllTasks', () => {
     { name: 'confirms on an empty store too', state: storeState(), run: (s) => ops.clearAllTasks(s), notes: [cleared] },
   ]);
 });
+
+describe('completion: only the boolean true counts as done', () => {
+  // Values other than true that stored data may hold; each stays as stored.
+  const notDone: unknown[] = [false, 'false', 'true', 1, 0, null, 'yes', {}, undefined];
+  const withFlag = (t: Task, value: unknown) => ({ ...t, completed: value }) as Task;
+
+  it.each(notDone.map((v) => [JSON.stringify(v) ?? 'undefined', v] as const))(
+    'a rollover keeps a task, a goal and a block whose "completed" is %s, untouched',
+    (_label, value) => {
+      const t = withFlag(A, value);
+      const g = withFlag(G, value);
+      const b = { ...blockA, task: withFlag(blockA.task, value) as typeof blockA.task };
+      const done = task('d', { completed: true });
+      const s = storeState({ brainDumpTasks: [t, done], goalTasks: [g], scheduledTasks: [b, block(done, at(2026, 12, 14, 12))] });
+      const out = ops.checkDayChange(s, at(2026, 12, 15, 0, 1).getTime());
+      expect(out.rolledOver).toBe(true);
+      expect(out.state.brainDumpTasks).toEqual([t]);
+      expect(out.state.brainDumpTasks[0]).toBe(t);
+      expect(out.state.goalTasks[0]).toBe(g);
+      expect(out.state.scheduledTasks).toEqual([b]);
+      expect(out.state.scheduledTasks[0]).toBe(b);
+    },
+  );
+
+  it.each(notDone.map((v) => [JSON.stringify(v) ?? 'undefined', v] as const))(
+    'toggling a task whose "completed" is %s marks it and its block done',
+    (_label, value) => {
+      const t = withFlag(A, value);
+      const b = { ...blockA, task: withFlag(blockA.task, value) as typeof blockA.task };
+      const out = ops.toggleBrainDumpCompletion(storeState({ brainDumpTasks: [t], scheduledTasks: [b] }), ctx, 'a');
+      expect(out.state.brainDumpTasks[0].completed).toBe(true);
+      expect(out.state.scheduledTasks[0].task.completed).toBe(true);
+    },
+  );
+});

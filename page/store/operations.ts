@@ -1,5 +1,6 @@
 import type { Instant, ScheduledTaskCopy, Task, TimeBlock } from './types';
 import { makeTimeBlock } from './timeBlocks';
+import { isCompleted } from './tasks';
 import { dayText, isValidInstant, scheduleEndOfDay, toMs } from './time';
 import { listWrite } from './persistence';
 import { LAST_CHECK_DAY_KEY, LIST_KEYS, type Effect, type Outcome, type StoreState } from './state';
@@ -205,8 +206,9 @@ export function convertBrainDumpToGoal(state: StoreState, ctx: StepContext, task
 }
 
 function toggled<T extends Task>(task: T): T {
-  // "completed" keeps its place when present and is appended otherwise.
-  return { ...task, completed: !task.completed };
+  // "completed" keeps its place when present and is appended otherwise. A
+  // stored value other than true reads as not done, so it toggles to true.
+  return { ...task, completed: !isCompleted(task) };
 }
 
 function toggleCompletion(state: StoreState, list: 'brainDumpTasks' | 'goalTasks', taskId: string): Outcome {
@@ -276,9 +278,9 @@ export function checkDayChange(state: StoreState, now: number): Outcome & { roll
   const today = dayText(now);
   if (today === state.rememberedDay) return { state, effects: [], rolledOver: false };
   const next: StoreState = {
-    brainDumpTasks: filterChanged(state.brainDumpTasks, (t) => !t.completed),
-    goalTasks: filterChanged(state.goalTasks, (t) => !t.completed),
-    scheduledTasks: filterChanged(state.scheduledTasks, (b) => !b.task.completed),
+    brainDumpTasks: filterChanged(state.brainDumpTasks, (t) => !isCompleted(t)),
+    goalTasks: filterChanged(state.goalTasks, (t) => !isCompleted(t)),
+    scheduledTasks: filterChanged(state.scheduledTasks, (b) => !isCompleted(b.task)),
     rememberedDay: today,
   };
   const { effects } = commit(state, next);
@@ -289,7 +291,14 @@ export function checkDayChange(state: StoreState, now: number): Outcome & { roll
   };
 }
 
-/** The writes made when the store is created: each list whole, as loaded. */
-export function creationWrites(state: StoreState): Effect[] {
-  return LIST_KEYS.map((key) => listWrite(state, key));
+/**
+ * The writes made when the store is created: each list whole, as loaded, and
+ * the remembered day when none was stored. Storing it at once means that a
+ * user who quits every evening still gets the next start's rollover; without
+ * a stored day no start could tell that the day had changed.
+ */
+export function creationWrites(state: StoreState, dayStored: boolean): Effect[] {
+  const writes: Effect[] = LIST_KEYS.map((key) => listWrite(state, key));
+  if (!dayStored) writes.push({ type: 'write', key: LAST_CHECK_DAY_KEY, value: state.rememberedDay });
+  return writes;
 }

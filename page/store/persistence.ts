@@ -101,6 +101,8 @@ export interface LoadResult {
   effects: Effect[];
   /** Backups that must be stored before the list they belong to is written. */
   backups: PendingBackup[];
+  /** Whether "lastCheckDay" held a day; when not, today is remembered and is to be stored. */
+  dayStored: boolean;
 }
 
 interface ListLoad<T> {
@@ -209,14 +211,16 @@ export function loadState(storage: Pick<StorageLike, 'getItem'>, now: number): L
   }
 
   const storedDay = storage.getItem(LAST_CHECK_DAY_KEY);
+  const dayStored = storedDay !== null && storedDay !== '';
   return {
     state: {
       brainDumpTasks: loaded.brainDumpTasks.list,
       goalTasks: loaded.goalTasks.list,
       scheduledTasks: loaded.scheduledTasks.list as TimeBlock[],
-      rememberedDay: storedDay !== null && storedDay !== '' ? storedDay : dayText(now),
+      rememberedDay: dayStored ? storedDay : dayText(now),
     },
     effects,
     backups,
+    dayStored,
   };
 }

@@ -37,11 +37,11 @@ afterEach(() => {
 });
 
 describe('creation', () => {
-  it('writes the three lists as empty arrays on a first start and leaves "lastCheckDay" absent', () => {
+  it('writes the three lists as empty arrays and today as "lastCheckDay" on a first start', () => {
     const { storage, store, setSpy } = setup();
     expect(setSpy).not.toHaveBeenCalled(); // loading only reads
     store.start();
-    expect(storage.entries()).toEqual({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]' });
+    expect(storage.entries()).toEqual({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]', lastCheckDay: 'Mon Dec 14 2026' });
     expect(store.getState().rememberedDay).toBe('Mon Dec 14 2026');
   });
 
@@ -223,12 +223,27 @@ describe('day-change check', () => {
 
   it.each([
     ['"lastCheckDay" is absent', undefined],
+    ['"lastCheckDay" is empty', ''],
     ['"lastCheckDay" is today', 'Mon Dec 14 2026'],
-  ])('does not roll over on a start when %s', (_name, day) => {
-    const { storage, store } = setup(items(day));
+  ])('does not roll over on a start when %s, and stores today', (_name, day) => {
+    const { storage, store, setSpy } = setup(items(day));
     store.start();
     expect(store.getState().brainDumpTasks).toHaveLength(2);
-    expect(storage.getItem('lastCheckDay')).toBe(day ?? null);
+    expect(storage.getItem('lastCheckDay')).toBe('Mon Dec 14 2026');
+    expect(setSpy.mock.calls.filter((c) => c[0] === 'lastCheckDay')).toHaveLength(day ? 0 : 1);
+  });
+
+  it('clears finished work on the next morning for a user who quit the evening before', () => {
+    vi.setSystemTime(at(2026, 12, 14, 18));
+    const { storage, store } = setup(items());
+    store.start();
+    store.stop(); // quit
+    vi.setSystemTime(at(2026, 12, 15, 8));
+    const next = setup({}, storage);
+    next.store.start();
+    expect(next.store.getState().brainDumpTasks.map((t) => t.id)).toEqual(['open']);
+    expect(storage.getItem('lastCheckDay')).toBe('Tue Dec 15 2026');
+    next.store.stop();
   });
 
   it('rolls over within 60 s of midnight while open, then compares against the stored day', () => {

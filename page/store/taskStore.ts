@@ -47,6 +47,7 @@ export class TaskStore {
   private readonly confirmationTimers = new Set<ReturnType<typeof setTimeout>>();
   private dayTimer: ReturnType<typeof setInterval> | undefined;
   private loadReports: Effect[];
+  private dayStored: boolean;
   private readonly notify: typeof raiseNotification;
   private readonly log: Pick<Console, 'error' | 'warn'>;
   private readonly newId: () => string;
@@ -64,6 +65,7 @@ export class TaskStore {
     const loaded = loadState(storage, clock.now());
     this.state = loaded.state;
     this.loadReports = loaded.effects;
+    this.dayStored = loaded.dayStored;
     for (const backup of loaded.backups) this.pendingBackups.set(backup.listKey, backup);
 
     const step =
@@ -114,7 +116,8 @@ export class TaskStore {
     if (this.started) return;
     const reports = this.loadReports;
     this.loadReports = [];
-    this.apply({ state: this.state, effects: [...reports, ...ops.creationWrites(this.state)] });
+    this.apply({ state: this.state, effects: [...reports, ...ops.creationWrites(this.state, this.dayStored)] });
+    this.dayStored = true;
     this.startDayTimer();
     this.checkDay();
   }

@@ -67,11 +67,17 @@ describe('TimeBlockView content', () => {
   });
 
   it('draws goals green and completed text struck through', () => {
-    renderBlocks(block('a', at(9, 0), at(9, 30), { isGoal: true }), block('b', at(10, 0), at(10, 30), { completed: true }));
+    renderBlocks(
+      block('a', at(9, 0), at(9, 30), { isGoal: true }),
+      block('b', at(10, 0), at(10, 30), { completed: true }),
+      // Stored data may hold other values; only the boolean true is done.
+      block('c', at(11, 0), at(11, 30), { completed: 'true' as never }),
+    );
     expect(card('a-1').className).toContain(styles.goal);
     expect(card('b-1').className).not.toContain(styles.goal);
     expect(text('b-1').className).toContain(styles.done);
     expect(text('a-1').className).not.toContain(styles.done);
+    expect(text('c-1').className).not.toContain(styles.done);
   });
 
   it('places a record without date-times by its milliseconds', () => {

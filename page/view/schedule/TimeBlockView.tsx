@@ -1,6 +1,7 @@
 import { memo, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import { useDraggable } from '@dnd-kit/core';
 import type { TimeBlock } from '../../store/types';
+import { isCompleted } from '../../store/tasks';
 import { CrossIcon } from '../tasklist/icons';
 import { clockTimeOf, formatTimeRange } from './formatTimeRange';
 import { MINUTE_MS, defaultDurationMinutes, offsetOfDate } from './geometry';
@@ -199,7 +200,7 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
         <BlockContent
           instanceId={instanceId}
           content={task.content}
-          completed={Boolean(task.completed)}
+          completed={isCompleted(task)}
           minutes={minutes}
           rangeText={minutes > defaultDurationMinutes ? formatTimeRange(clockTimeOf(start), clockTimeOf(shownEnd)) : null}
           showBadge={resizing}

@@ -1,6 +1,7 @@
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type PointerEvent } from 'react';
 import { useSortable } from '@dnd-kit/sortable';
 import type { Task } from '../../store/types';
+import { isCompleted } from '../../store/tasks';
 import { autoGrow } from './autoGrow';
 import { CheckMark, CrossIcon } from './icons';
 import styles from './TaskList.module.css';
@@ -134,7 +135,7 @@ const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing,
     }
   };
 
-  const done = Boolean(task.completed);
+  const done = isCompleted(task);
 
   return (
     <>

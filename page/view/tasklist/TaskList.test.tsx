@@ -129,6 +129,13 @@ describe('TaskList rows', () => {
     expect(circle.querySelector('polyline')).toBeNull();
   });
 
+  it('shows as done only a task whose stored "completed" is true', () => {
+    renderList([{ completed: true }, { completed: 'true' as never }, { completed: 1 as never }, { completed: 'false' as never }]);
+    const circles = screen.getAllByRole('button', { name: /^Mark as/ });
+    expect(circles.map((c) => c.getAttribute('aria-label'))).toEqual(['Mark as not done', 'Mark as done', 'Mark as done', 'Mark as done']);
+    expect(screen.getByText('Task 1').className).not.toContain(styles.done);
+  });
+
   it('deletes a task with its delete button', () => {
     renderList([{ content: 'A' }, { content: 'B' }]);
     fireEvent.click(screen.getAllByRole('button', { name: 'Delete task' })[0]);
