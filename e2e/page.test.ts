@@ -354,6 +354,76 @@ describe('Clear All dialog', () => {
   });
 });
 
+describe('undo and redo', () => {
+  const seeded = {
+    brainDumpTasks: JSON.stringify([task('a', 'Keep me'), task('b', 'And me')]),
+    scheduledTasks: JSON.stringify([
+      blockJson('a', 'Keep me', berlin('10:00:00'), berlin('10:30:00')),
+      blockJson('b', 'And me', berlin('11:00:00'), berlin('12:00:00')),
+    ]),
+    lastCheckDay: 'Tue Dec 15 2026',
+  };
+  const row = (page: Page, id: string) => page.locator(`li[data-task-id="${id}"]`);
+  const blockOf = (page: Page, id: string) => page.locator(`[data-instance-id^="${id}-"]`);
+
+  it('Ctrl+Z brings back a deleted scheduled task and its block as stored before; Ctrl+Shift+Z deletes it again', async () => {
+    const { page, errors } = await open({ storage: seeded, clock: { mode: 'fixed', time: berlin('10:10:00') } });
+    await row(page, 'a').waitFor();
+    const before = await storageOf(page);
+    await row(page, 'a').hover();
+    await row(page, 'a').getByRole('button', { name: 'Delete task' }).click();
+    await row(page, 'a').waitFor({ state: 'detached' });
+    const after = await storageOf(page);
+    expect(await blockOf(page, 'a').count()).toBe(0);
+
+    await page.keyboard.press('Control+z');
+    await row(page, 'a').waitFor();
+    expect(await storageOf(page)).toEqual(before);
+    expect(await blockOf(page, 'a').count()).toBe(1);
+    expect(await nowText(page).textContent()).toBe('Keep me');
+    await expect.poll(() => toasts(page).textContent()).toBe('Undone: Delete task');
+
+    await page.keyboard.press('Control+Shift+z');
+    await row(page, 'a').waitFor({ state: 'detached' });
+    expect(await storageOf(page)).toEqual(after);
+    await expect.poll(() => toasts(page).textContent()).toBe('Redone: Delete task');
+    expect(errors).toEqual([]);
+  });
+
+  it('Ctrl+Z after Clear All brings everything back; Ctrl+Y clears it again', async () => {
+    const { page } = await open({ storage: seeded, clock: { mode: 'fixed', time: berlin('10:10:00') } });
+    await row(page, 'a').waitFor();
+    const before = await storageOf(page);
+    await clearAll(page);
+    expect(await page.locator('li[data-task-id]').count()).toBe(0);
+
+    await page.keyboard.press('Control+z');
+    await row(page, 'b').waitFor();
+    expect(await storageOf(page)).toEqual(before);
+    expect(await page.locator('li[data-task-id]').count()).toBe(2);
+    expect(await page.locator('[data-instance-id]').count()).toBe(2);
+    await expect.poll(() => toasts(page).textContent()).toBe('Undone: Clear All');
+
+    await page.keyboard.press('Control+y');
+    await row(page, 'a').waitFor({ state: 'detached' });
+    expect(await storageOf(page)).toMatchObject({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]' });
+  });
+
+  it('leaves Ctrl+Z to the text being typed in a field', async () => {
+    const { page } = await open({ storage: seeded, clock: { mode: 'fixed', time: berlin('10:10:00') } });
+    await row(page, 'a').waitFor();
+    await row(page, 'a').hover();
+    await row(page, 'a').getByRole('button', { name: 'Delete task' }).click();
+    await page.getByRole('button', { name: 'Add task' }).click();
+    const field = page.getByPlaceholder('Add task...');
+    await field.pressSequentially('draft');
+    await page.keyboard.press('Control+z');
+    // The field's own undo took back typing; the deleted task stays deleted.
+    expect(await field.inputValue()).not.toBe('draft');
+    expect(await row(page, 'a').count()).toBe(0);
+  });
+});
+
 describe('in a window 640 px wide or more', () => {
   it('puts the dialog buttons in a row at the right, left-aligns its texts and anchors notifications right', async () => {
     const { page } = await open({ clock: { mode: 'paused', time: berlin('09:00:00') } });

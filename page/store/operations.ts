@@ -16,7 +16,7 @@ export interface StepContext {
   newId(): string;
 }
 
-function notify(title: string, description: string, delayMs?: number): Effect {
+export function notify(title: string, description: string, delayMs?: number): Effect {
   return delayMs === undefined
     ? { type: 'notify', title, description, variant: 'default' }
     : { type: 'notify', title, description, variant: 'default', delayMs };
@@ -30,7 +30,7 @@ function consoleError(...args: unknown[]): Effect {
  * Finishes a step: every list that is a new value is written whole, followed
  * by the step's other effects.
  */
-function commit(prev: StoreState, next: StoreState, ...effects: Effect[]): Outcome {
+export function commit(prev: StoreState, next: StoreState, ...effects: Effect[]): Outcome {
   const writes: Effect[] = [];
   for (const key of LIST_KEYS) {
     if (next[key] !== prev[key]) writes.push(listWrite(next, key));

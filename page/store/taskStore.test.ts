@@ -340,3 +340,93 @@ describe('day-change check', () => {
     store.stop();
   });
 });
+
+describe('undo and redo', () => {
+  const seeded = () =>
+    setup({
+      brainDumpTasks: serializeList([task('a'), task('b')]),
+      scheduledTasks: serializeList([block(task('a'), at(2026, 12, 14, 9)), block(task('b'), at(2026, 12, 14, 11))]),
+    });
+
+  it('brings back a deleted scheduled task exactly as stored, and takes it away again on redo', () => {
+    const { storage, store, ops, notify } = seeded();
+    store.start();
+    const before = storage.entries();
+    ops.removeTask('a');
+    const after = storage.entries();
+    notify.mockClear();
+    ops.undo();
+    expect(storage.entries()).toEqual(before);
+    expect(notify.mock.calls).toEqual([['Undo', 'Undone: Delete task', 'default']]);
+    notify.mockClear();
+    ops.redo();
+    expect(storage.entries()).toEqual(after);
+    expect(notify.mock.calls).toEqual([['Redo', 'Redone: Delete task', 'default']]);
+  });
+
+  it.each([
+    ['Complete task', (o: ReturnType<typeof setup>['ops']) => o.toggleBrainDumpCompletion('a')],
+    ['Uncomplete task', (o: ReturnType<typeof setup>['ops']) => (o.toggleBrainDumpCompletion('a'), o.toggleBrainDumpCompletion('a'))],
+    ['Clear All', (o: ReturnType<typeof setup>['ops']) => o.clearAllTasks()],
+    ['Resize block', (o: ReturnType<typeof setup>['ops']) => o.expandTaskDuration('a-1', at(2026, 12, 14, 11))],
+  ])('names the change it undid: %s', (label, change) => {
+    const { store, ops, notify } = seeded();
+    store.start();
+    change(ops);
+    notify.mockClear();
+    ops.undo();
+    // A duration confirmation still pending is dropped, so the undo stays the one notification.
+    vi.advanceTimersByTime(500);
+    expect(notify.mock.calls).toEqual([['Undo', `Undone: ${label}`, 'default']]);
+  });
+
+  it('skips operations that changed nothing and does nothing with nothing to undo', () => {
+    const { storage, store, ops, notify } = seeded();
+    store.start();
+    const before = storage.entries();
+    ops.addBrainDumpTask('c');
+    ops.unscheduleTask('missing');
+    ops.removeTask('missing');
+    ops.undo(); // takes back the added task, the only change
+    expect(storage.entries()).toEqual(before);
+    notify.mockClear();
+    ops.undo();
+    ops.redo();
+    ops.redo();
+    expect(notify.mock.calls).toEqual([['Redo', 'Redone: Add task', 'default']]);
+  });
+
+  it('forgets every change at a rollover', () => {
+    const { storage, store, ops, notify } = seeded();
+    store.start();
+    ops.removeTask('b');
+    ops.undo(); // leaves a redo step as well
+    ops.toggleBrainDumpCompletion('a');
+    ops.undo();
+    ops.redo();
+    vi.setSystemTime(at(2026, 12, 15));
+    store.checkDay();
+    const rolled = storage.entries();
+    expect(store.getState().brainDumpTasks.map((t) => t.id)).toEqual(['b']);
+    notify.mockClear();
+    ops.undo();
+    ops.redo();
+    expect(storage.entries()).toEqual(rolled);
+    expect(notify).not.toHaveBeenCalled();
+  });
+
+  it('says when an undo could not be saved, and saves it with the next write', () => {
+    const { storage, store, ops, notify } = seeded();
+    store.start();
+    const before = storage.entries();
+    ops.removeTask('a');
+    storage.full.add('scheduledTasks');
+    notify.mockClear();
+    ops.undo();
+    expect(notify.mock.calls).toEqual([[SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive']]);
+    expect(store.getState().scheduledTasks).toHaveLength(2);
+    storage.full.clear();
+    ops.addGoalTask('g');
+    expect(storage.getItem('scheduledTasks')).toBe(before.scheduledTasks);
+  });
+});

@@ -3,6 +3,7 @@ import { newUuid } from './ids';
 import { raiseNotification } from './notifications';
 import { loadState, serializeList, type PendingBackup } from './persistence';
 import * as ops from './operations';
+import * as history from './history';
 import {
   LAST_CHECK_DAY_KEY,
   type Clock,
@@ -51,6 +52,8 @@ export class TaskStore {
   private readonly notify: typeof raiseNotification;
   private readonly log: Pick<Console, 'error' | 'warn'>;
   private readonly newId: () => string;
+  /** The user's changes in this session, for undo and redo. Not stored. */
+  private history: history.History = history.EMPTY_HISTORY;
 
   readonly operations: TaskOperations;
 
@@ -68,26 +71,53 @@ export class TaskStore {
     this.dayStored = loaded.dayStored;
     for (const backup of loaded.backups) this.pendingBackups.set(backup.listKey, backup);
 
+    // Every operation is a change the user can take back, named for the history.
     const step =
-      <A extends unknown[]>(fn: (s: StoreState, ctx: ops.StepContext, ...args: A) => Outcome) =>
-      (...args: A): void =>
-        this.apply(fn(this.state, this.context(), ...args));
+      <A extends unknown[]>(
+        fn: (s: StoreState, ctx: ops.StepContext, ...args: A) => Outcome,
+        label: string | ((after: StoreState, ...args: A) => string),
+      ) =>
+      (...args: A): void => {
+        const before = this.state;
+        const outcome = fn(before, this.context(), ...args);
+        const name = typeof label === 'string' ? label : label(outcome.state, ...args);
+        this.history = history.record(this.history, name, before, outcome.state);
+        this.apply(outcome);
+      };
+    const completion = (list: 'brainDumpTasks' | 'goalTasks', noun: string) => (after: StoreState, taskId: string) =>
+      after[list].find((t) => t.id === taskId)?.completed ? `Complete ${noun}` : `Uncomplete ${noun}`;
     this.operations = {
-      addBrainDumpTask: step(ops.addBrainDumpTask),
-      addGoalTask: step(ops.addGoalTask),
-      removeTask: step(ops.removeTask),
-      scheduleTask: step(ops.scheduleTask) as (taskId: string, start: Instant, end: Instant, duration?: number) => void,
-      moveScheduledTask: step(ops.moveScheduledTask),
-      unscheduleTask: step(ops.unscheduleTask),
-      expandTaskDuration: step(ops.expandTaskDuration),
+      addBrainDumpTask: step(ops.addBrainDumpTask, 'Add task'),
+      addGoalTask: step(ops.addGoalTask, 'Add goal'),
+      removeTask: step(ops.removeTask, 'Delete task'),
+      scheduleTask: step(ops.scheduleTask, 'Schedule task') as (taskId: string, start: Instant, end: Instant, duration?: number) => void,
+      moveScheduledTask: step(ops.moveScheduledTask, 'Move block'),
+      unscheduleTask: step(ops.unscheduleTask, 'Unschedule block'),
+      expandTaskDuration: step(ops.expandTaskDuration, 'Resize block'),
       getTaskById: (taskId: string) => ops.getTaskById(this.state, taskId),
-      convertBrainDumpToGoal: step(ops.convertBrainDumpToGoal),
-      toggleGoalCompletion: step(ops.toggleGoalCompletion),
-      toggleBrainDumpCompletion: step(ops.toggleBrainDumpCompletion),
-      clearAllTasks: () => this.apply(ops.clearAllTasks(this.state)),
-      updateTask: step(ops.updateTask),
-      reorderBrainDumpTasks: step(ops.reorderBrainDumpTasks),
+      convertBrainDumpToGoal: step(ops.convertBrainDumpToGoal, 'Convert to goal'),
+      toggleGoalCompletion: step(ops.toggleGoalCompletion, completion('goalTasks', 'goal')),
+      toggleBrainDumpCompletion: step(ops.toggleBrainDumpCompletion, completion('brainDumpTasks', 'task')),
+      clearAllTasks: step((s: StoreState) => ops.clearAllTasks(s), 'Clear All'),
+      updateTask: step(ops.updateTask, 'Edit task'),
+      reorderBrainDumpTasks: step(ops.reorderBrainDumpTasks, 'Reorder tasks'),
+      undo: () => this.travel(history.undo(this.state, this.history)),
+      redo: () => this.travel(history.redo(this.state, this.history)),
     };
+  }
+
+  private travel(travel: history.Travel | null): void {
+    if (!travel) return;
+    this.history = travel.history;
+    // A duration confirmation still pending would replace the one notification
+    // that names what was undone or redone.
+    this.dropPendingConfirmations();
+    this.apply(travel.outcome);
+  }
+
+  private dropPendingConfirmations(): void {
+    for (const timer of this.confirmationTimers) clearTimeout(timer);
+    this.confirmationTimers.clear();
   }
 
   private context(): ops.StepContext {
@@ -126,8 +156,7 @@ export class TaskStore {
   stop(): void {
     if (this.dayTimer !== undefined) clearInterval(this.dayTimer);
     this.dayTimer = undefined;
-    for (const timer of this.confirmationTimers) clearTimeout(timer);
-    this.confirmationTimers.clear();
+    this.dropPendingConfirmations();
   }
 
   private startDayTimer(): void {
@@ -139,6 +168,9 @@ export class TaskStore {
   checkDay(): void {
     const outcome = ops.checkDayChange(this.state, this.clock.now());
     if (!outcome.rolledOver) return;
+    // The day's finished work is gone for good: nothing from before the
+    // rollover can be undone or redone into the new day.
+    this.history = history.EMPTY_HISTORY;
     this.apply(outcome);
     if (this.started) this.startDayTimer();
   }

@@ -44,6 +44,10 @@ export interface TaskContextValue {
   clearAllTasks(): void;
   updateTask(taskId: string, content: string): void;
   reorderBrainDumpTasks(activeId: string, overId: string): void;
+  /** Takes back the latest change, if any. */
+  undo(): void;
+  /** Makes the latest undone change again, if any. */
+  redo(): void;
 }
 
 export type NotificationVariant = 'default' | 'destructive';

@@ -6,6 +6,7 @@ import { DailySchedule } from './schedule/DailySchedule';
 import { DateHeader } from './DateHeader';
 import { NowCard, useNowTask } from './NowCard';
 import { ClearAllDialog } from './ClearAllDialog';
+import { UndoKeys } from './undoKeys';
 import styles from './PlannerPage.module.css';
 
 /** The planner's one screen: date, present task, task list, schedule and "Clear All Tasks". */
@@ -18,6 +19,7 @@ export function PlannerPage() {
     <div className={styles.page}>
       <main className={styles.column}>
         <PlannerDndContext>
+          <UndoKeys />
           <div className={styles.stack}>
             <DateHeader />
             <NowCard task={nowTask} />

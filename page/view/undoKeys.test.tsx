@@ -1,0 +1,116 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { MemoryStorage, TaskProvider, getNotificationState, resetNotificationQueueForTests, useTaskContext } from '../store';
+import type { TaskContextValue } from '../store';
+import { PlannerPage } from './PlannerPage';
+import { historyKeyOf } from './undoKeys';
+import { resizeState } from './schedule/resizeState';
+
+let store: TaskContextValue;
+function Grab() {
+  store = useTaskContext();
+  return null;
+}
+
+/** A page with tasks "A" and "B"; returns its storage after "B" was deleted. */
+function renderWithDeletion() {
+  const storage = new MemoryStorage();
+  render(
+    <TaskProvider storage={storage}>
+      <Grab />
+      <PlannerPage />
+    </TaskProvider>,
+  );
+  act(() => store.addBrainDumpTask('A'));
+  act(() => store.addBrainDumpTask('B'));
+  const before = storage.getItem('brainDumpTasks');
+  act(() => store.removeTask(store.brainDumpTasks[1].id));
+  return { storage, before, after: storage.getItem('brainDumpTasks') };
+}
+
+const contents = () => store.brainDumpTasks.map((t) => t.content);
+const lastNote = () => getNotificationState().toasts[0]?.description;
+
+beforeEach(() => resetNotificationQueueForTests());
+afterEach(() => {
+  cleanup();
+  resizeState.stop();
+});
+
+describe('historyKeyOf', () => {
+  const key = (init: KeyboardEventInit) => historyKeyOf(new KeyboardEvent('keydown', init));
+  it.each([
+    ['Ctrl+Z', { key: 'z', code: 'KeyZ', ctrlKey: true }, 'undo'],
+    ['Ctrl+Shift+Z', { key: 'Z', code: 'KeyZ', ctrlKey: true, shiftKey: true }, 'redo'],
+    ['Ctrl+Y', { key: 'y', code: 'KeyY', ctrlKey: true }, 'redo'],
+    ['Cmd+Z', { key: 'z', code: 'KeyZ', metaKey: true }, 'undo'],
+    ['Ctrl+Z on a German layout (Z where Y is)', { key: 'z', code: 'KeyY', ctrlKey: true }, 'undo'],
+    ['Ctrl+Z on a Cyrillic layout', { key: 'я', code: 'KeyZ', ctrlKey: true }, 'undo'],
+    ['Z alone', { key: 'z', code: 'KeyZ' }, null],
+    ['Ctrl+Alt+Z', { key: 'z', code: 'KeyZ', ctrlKey: true, altKey: true }, null],
+    ['Ctrl+Shift+Y', { key: 'Y', code: 'KeyY', ctrlKey: true, shiftKey: true }, null],
+    ['Ctrl+X', { key: 'x', code: 'KeyX', ctrlKey: true }, null],
+  ])('%s', (_name, init, expected) => expect(key(init)).toBe(expected));
+});
+
+describe('undo and redo keys on the planner', () => {
+  it('undo restores the stored text; both redo keys make the change again', async () => {
+    const user = userEvent.setup();
+    const { storage, before, after } = renderWithDeletion();
+    await user.keyboard('{Control>}z{/Control}');
+    expect(storage.getItem('brainDumpTasks')).toBe(before);
+    expect(lastNote()).toBe('Undone: Delete task');
+    await user.keyboard('{Control>}{Shift>}z{/Shift}{/Control}');
+    expect(storage.getItem('brainDumpTasks')).toBe(after);
+    expect(lastNote()).toBe('Redone: Delete task');
+    await user.keyboard('{Control>}z{/Control}{Control>}y{/Control}');
+    expect(storage.getItem('brainDumpTasks')).toBe(after);
+  });
+
+  it('leaves the keys to a text field that has the focus', () => {
+    renderWithDeletion();
+    fireEvent.click(screen.getByRole('button', { name: 'Add task' }));
+    const field = screen.getByPlaceholderText('Add task...');
+    expect(document.activeElement).toBe(field);
+    const event = new KeyboardEvent('keydown', { key: 'z', code: 'KeyZ', ctrlKey: true, bubbles: true, cancelable: true });
+    fireEvent(field, event);
+    expect(contents()).toEqual(['A']);
+    expect(event.defaultPrevented).toBe(false);
+  });
+
+  it('does nothing while a block is resized', () => {
+    renderWithDeletion();
+    resizeState.start('some-block');
+    fireEvent.keyDown(document.body, { key: 'z', code: 'KeyZ', ctrlKey: true });
+    expect(contents()).toEqual(['A']);
+    resizeState.stop();
+    fireEvent.keyDown(document.body, { key: 'z', code: 'KeyZ', ctrlKey: true });
+    expect(contents()).toEqual(['A', 'B']);
+  });
+
+  it('does nothing while a row is dragged by keyboard', async () => {
+    renderWithDeletion();
+    const row = screen.getByText('A').closest('li')!;
+    row.focus();
+    fireEvent.keyDown(row, { code: 'Space', key: ' ' });
+    expect(row.getAttribute('aria-pressed')).toBe('true');
+    fireEvent.keyDown(row, { key: 'z', code: 'KeyZ', ctrlKey: true });
+    expect(contents()).toEqual(['A']);
+    // The keyboard drag listens for its keys from the next task on.
+    await act(() => new Promise((r) => setTimeout(r, 0)));
+    fireEvent.keyDown(row, { code: 'Escape', key: 'Escape' });
+    expect(row.getAttribute('aria-pressed')).toBe(null);
+    fireEvent.keyDown(row, { key: 'z', code: 'KeyZ', ctrlKey: true });
+    expect(contents()).toEqual(['A', 'B']);
+  });
+
+  it('does nothing while the "Clear All Tasks" dialog is open', async () => {
+    const user = userEvent.setup();
+    renderWithDeletion();
+    await user.click(screen.getByRole('button', { name: 'Clear All Tasks' }));
+    await screen.findByRole('alertdialog');
+    await user.keyboard('{Control>}z{/Control}');
+    expect(contents()).toEqual(['A']);
+  });
+});

@@ -1,0 +1,77 @@
+import { useEffect, useRef } from 'react';
+import { useDndMonitor } from '@dnd-kit/core';
+import { useTaskContext } from '../store/TaskProvider';
+import { resizeState } from './schedule/resizeState';
+
+export type HistoryKey = 'undo' | 'redo';
+
+/** The letter a shortcut names: its printed character, or its key position on a layout without Latin letters. */
+function letterOf(event: KeyboardEvent): string {
+  if (/^[a-z]$/i.test(event.key)) return event.key.toLowerCase();
+  return /^Key[A-Z]$/.test(event.code) ? event.code.slice(3).toLowerCase() : '';
+}
+
+/** Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo (Cmd in place of Ctrl where that is the habit). */
+export function historyKeyOf(event: KeyboardEvent): HistoryKey | null {
+  if (!(event.ctrlKey || event.metaKey) || event.altKey) return null;
+  const letter = letterOf(event);
+  if (letter === 'z') return event.shiftKey ? 'redo' : 'undo';
+  if (letter === 'y' && !event.shiftKey) return 'redo';
+  return null;
+}
+
+/**
+ * Where the keys keep their own meaning: text fields undo their own typing,
+ * and a dialog has the user's attention, not the planner behind it.
+ */
+function keepsOwnKeys(target: EventTarget | null): boolean {
+  if (!(target instanceof Element)) return false;
+  if (target instanceof HTMLElement && target.isContentEditable) return true;
+  if (target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) return true;
+  if (target instanceof HTMLInputElement && !['button', 'checkbox', 'radio', 'reset', 'submit'].includes(target.type)) return true;
+  return target.closest('[role="dialog"], [role="alertdialog"]') !== null;
+}
+
+/**
+ * Undo and redo from the keyboard, anywhere on the planner except in text
+ * fields and dialogs. While a block or row is dragged or a block resized the
+ * keys do nothing: the change in progress would otherwise land on a state the
+ * user can no longer see. Must be used inside the page's drag context.
+ */
+export function useUndoKeys(): void {
+  const { undo, redo } = useTaskContext();
+  const dragging = useRef(false);
+  useDndMonitor({
+    onDragStart: () => {
+      dragging.current = true;
+    },
+    onDragEnd: () => {
+      dragging.current = false;
+    },
+    onDragCancel: () => {
+      dragging.current = false;
+    },
+  });
+
+  const actions = useRef({ undo, redo });
+  actions.current = { undo, redo };
+
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.defaultPrevented || event.isComposing) return;
+      const key = historyKeyOf(event);
+      if (!key || keepsOwnKeys(event.target)) return;
+      event.preventDefault();
+      if (dragging.current || resizeState.get().isResizing) return;
+      actions.current[key]();
+    };
+    document.addEventListener('keydown', onKeyDown);
+    return () => document.removeEventListener('keydown', onKeyDown);
+  }, []);
+}
+
+/** Mounts the undo and redo keys; renders nothing. */
+export function UndoKeys(): null {
+  useUndoKeys();
+  return null;
+}
