@@ -1,27 +1,22 @@
-import { execFile, spawn, type ChildProcess } from 'node:child_process';
-import { promisify } from 'node:util';
+import type { ChildProcess } from 'node:child_process';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import {
+  coloursShown,
+  dayloftWindows,
+  geometry,
+  launchApp,
+  mainWindow,
+  pressKeys,
+  run,
+  screenHeight,
+  until,
+  type App,
+} from './support/desktop';
 import { hostBinary } from './support/server';
 import { startSessionBus, stopChild, tempHome, type SessionBus, type TempHome } from './support/webkit';
 
 // The shipped executable in a real X session (the DISPLAY of the environment,
 // with a window manager): window, placement, drawing, and how the process ends.
-const run = promisify(execFile);
-
-interface Geometry {
-  x: number; // the client area's absolute position
-  y: number;
-  frameX: number; // the frame's, i.e. the window's top-left corner
-  frameY: number;
-  width: number;
-  height: number;
-}
-
-interface App {
-  child: ChildProcess;
-  exit: Promise<{ code: number | null; stderr: string }>;
-}
-
 let home: TempHome;
 let bus: SessionBus;
 const started: ChildProcess[] = [];
@@ -38,75 +33,14 @@ afterEach(async () => {
 });
 
 function launch(args: string[] = [], env: Record<string, string | undefined> = {}): App {
-  const child = spawn(hostBinary('dayloft'), args, {
-    env: { ...process.env, ...home.env, DBUS_SESSION_BUS_ADDRESS: bus.address, ...env },
-    stdio: ['ignore', 'ignore', 'pipe'],
+  const app = launchApp(hostBinary('dayloft'), args, {
+    ...process.env,
+    ...home.env,
+    DBUS_SESSION_BUS_ADDRESS: bus.address,
+    ...env,
   });
-  started.push(child);
-  let stderr = '';
-  child.stderr!.on('data', (chunk) => (stderr += chunk));
-  const exit = new Promise<{ code: number | null; stderr: string }>((resolve) =>
-    child.once('exit', (code) => resolve({ code, stderr })),
-  );
-  return { child, exit };
-}
-
-async function until<T>(what: string, probe: () => Promise<T | undefined>, timeoutMs = 20_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    const value = await probe().catch(() => undefined);
-    if (value !== undefined) return value;
-    await new Promise((r) => setTimeout(r, 200));
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
-
-/** Managed windows titled exactly "Dayloft", as the window manager lists them. */
-async function dayloftWindows(): Promise<string[]> {
-  const { stdout } = await run('wmctrl', ['-l']);
-  return stdout
-    .split('\n')
-    .map((line) => line.split(/\s+/))
-    .filter((parts) => parts.slice(3).join(' ') === 'Dayloft')
-    .map((parts) => parts[0]);
-}
-
-async function mainWindow(): Promise<string> {
-  return until('the Dayloft window', async () => (await dayloftWindows())[0]);
-}
-
-async function geometry(id: string): Promise<Geometry> {
-  const { stdout } = await run('xwininfo', ['-id', id]);
-  const field = (name: string) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(stdout)![1]);
-  const x = field('Absolute upper-left X');
-  const y = field('Absolute upper-left Y');
-  return {
-    x,
-    y,
-    frameX: x - field('Relative upper-left X'),
-    frameY: y - field('Relative upper-left Y'),
-    width: field('Width'),
-    height: field('Height'),
-  };
-}
-
-async function screenHeight(): Promise<number> {
-  const { stdout } = await run('xwininfo', ['-root']);
-  return Number(/Height:\s+(\d+)/.exec(stdout)![1]);
-}
-
-/** Number of distinct colours in the window's content area on screen. */
-async function coloursShown(g: Geometry): Promise<number> {
-  const { stdout } = await run(
-    'sh',
-    ['-c', `import -window root png:- | convert png:- -crop ${g.width}x${Math.min(g.height, 600)}+${g.x}+${g.y} -format %k info:`],
-    { encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 },
-  );
-  return Number(stdout.trim());
-}
-
-async function pressKeys(id: string, keys: string): Promise<void> {
-  await run('xdotool', ['windowactivate', '--sync', String(Number(id)), 'key', '--clearmodifiers', keys]);
+  started.push(app.child);
+  return app;
 }
 
 describe('the dayloft executable', () => {

@@ -17,6 +17,9 @@ APT_PACKAGES=(
   fonts-dejavu-core
   # the real engine through WebDriver, and Chromium for browser tests
   webkit2gtk-driver chromium
+  # packaging: CPack's Debian generator (dpkg-shlibdeps, file), and the
+  # checkers of the launcher entry, the AppStream data and the package
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()

@@ -1,0 +1,96 @@
+import { execFile, spawn, type ChildProcess } from 'node:child_process';
+import { promisify } from 'node:util';
+
+// The app's real window in an X session (the DISPLAY of the environment, with
+// a window manager), seen the way a person sees it: through the window
+// manager's list, the window's geometry and the pixels on screen.
+export const run = promisify(execFile);
+
+export interface Geometry {
+  x: number; // the client area's absolute position
+  y: number;
+  frameX: number; // the frame's, i.e. the window's top-left corner
+  frameY: number;
+  width: number;
+  height: number;
+}
+
+export interface App {
+  child: ChildProcess;
+  exit: Promise<{ code: number | null; stderr: string }>;
+}
+
+/** Starts an executable of the app with the given environment, collecting its standard error. */
+export function launchApp(binary: string, args: string[], env: Record<string, string | undefined>): App {
+  const child = spawn(binary, args, { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr!.on('data', (chunk) => (stderr += chunk));
+  const exit = new Promise<{ code: number | null; stderr: string }>((resolve) =>
+    child.once('exit', (code) => resolve({ code, stderr })),
+  );
+  return { child, exit };
+}
+
+export async function until<T>(what: string, probe: () => Promise<T | undefined>, timeoutMs = 20_000): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    const value = await probe().catch(() => undefined);
+    if (value !== undefined) return value;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+/** Managed windows titled exactly "Dayloft", as the window manager lists them. */
+export async function dayloftWindows(): Promise<string[]> {
+  const { stdout } = await run('wmctrl', ['-l']);
+  return stdout
+    .split('\n')
+    .map((line) => line.split(/\s+/))
+    .filter((parts) => parts.slice(3).join(' ') === 'Dayloft')
+    .map((parts) => parts[0]);
+}
+
+export async function mainWindow(): Promise<string> {
+  return until('the Dayloft window', async () => (await dayloftWindows())[0]);
+}
+
+export async function geometry(id: string): Promise<Geometry> {
+  const { stdout } = await run('xwininfo', ['-id', id]);
+  const field = (name: string) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(stdout)![1]);
+  const x = field('Absolute upper-left X');
+  const y = field('Absolute upper-left Y');
+  return {
+    x,
+    y,
+    frameX: x - field('Relative upper-left X'),
+    frameY: y - field('Relative upper-left Y'),
+    width: field('Width'),
+    height: field('Height'),
+  };
+}
+
+export async function screenHeight(): Promise<number> {
+  const { stdout } = await run('xwininfo', ['-root']);
+  return Number(/Height:\s+(\d+)/.exec(stdout)![1]);
+}
+
+/** Number of distinct colours in the window's content area on screen. */
+export async function coloursShown(g: Geometry): Promise<number> {
+  const { stdout } = await run(
+    'sh',
+    ['-c', `import -window root png:- | convert png:- -crop ${g.width}x${Math.min(g.height, 600)}+${g.x}+${g.y} -format %k info:`],
+    { encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 },
+  );
+  return Number(stdout.trim());
+}
+
+/** Waits until the window shows the planner: an empty web view is one flat colour, the page draws cards and text. */
+export async function untilPageDrawn(id: string, timeoutMs = 90_000): Promise<void> {
+  const g = await geometry(id);
+  await until('the page to be drawn', async () => ((await coloursShown(g)) > 16 ? true : undefined), timeoutMs);
+}
+
+export async function pressKeys(id: string, keys: string): Promise<void> {
+  await run('xdotool', ['windowactivate', '--sync', String(Number(id)), 'key', '--clearmodifiers', keys]);
+}
