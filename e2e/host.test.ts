@@ -1,7 +1,6 @@
 import type { ChildProcess } from 'node:child_process';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import {
-  coloursShown,
   dayloftWindows,
   geometry,
   launchApp,
@@ -9,7 +8,7 @@ import {
   pressKeys,
   run,
   screenHeight,
-  until,
+  untilPageDrawn,
   type App,
 } from './support/desktop';
 import { hostBinary } from './support/server';
@@ -53,12 +52,11 @@ describe('the dayloft executable', () => {
     // 3000 px is asked for; the window is fitted to the screen's work area.
     expect(g.y + g.height).toBeLessThanOrEqual(await screenHeight());
     expect(g.height).toBeGreaterThan(400);
-    // An empty web view is one flat colour; the page draws cards and text.
-    await until('the page to be drawn', async () => ((await coloursShown(g)) > 16 ? true : undefined), 45_000);
+    await untilPageDrawn(id);
     expect(await dayloftWindows()).toHaveLength(1);
     await pressKeys(id, 'ctrl+q');
     expect((await app.exit).code).toBe(0);
-  });
+  }, 120_000);
 
   test.each([
     ['Ctrl+Q', (id: string) => pressKeys(id, 'ctrl+q')],
@@ -81,10 +79,10 @@ describe('the dayloft executable', () => {
     const g = await geometry(id);
     expect(g.width).toBe(244);
     expect([g.frameX, g.frameY]).toEqual([0, 0]);
-    await until('the page to be drawn', async () => ((await coloursShown(g)) > 16 ? true : undefined), 45_000);
+    await untilPageDrawn(id);
     await pressKeys(id, 'ctrl+q');
     expect((await app.exit).code).toBe(0);
-  });
+  }, 120_000);
 
   test('a second launch brings the running window forward instead of opening another', async () => {
     const first = launch();
