@@ -74,6 +74,68 @@ export function readTaskOrder(): string[] {
   return (JSON.parse(localStorage.getItem('brainDumpTasks') ?? '[]') as { content: string }[]).map((t) => t.content);
 }
 
+/** Where something is, both on the page's content and in the window, with the page's scroll. */
+export interface PagePlace {
+  /** Top edge in page coordinates (window top plus scroll). */
+  pageTop: number;
+  /** Top and bottom edges in window coordinates. */
+  top: number;
+  bottom: number;
+  scrollY: number;
+  innerHeight: number;
+}
+
+/**
+ * Runs inside the page: where the element matching `selector` is, or null
+ * when there is none. Resolves after two frames, so that whatever the last
+ * input changed has been drawn.
+ */
+export function readPlace(selector: string): Promise<PagePlace | null> {
+  return new Promise((resolve) => {
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        const el = document.querySelector(selector);
+        if (!el) return resolve(null);
+        const r = el.getBoundingClientRect();
+        resolve({ pageTop: r.top + scrollY, top: r.top, bottom: r.bottom, scrollY, innerHeight });
+      }),
+    );
+  });
+}
+
+/** Runs inside the page: resolves with true once the page has not scrolled for two frames. */
+export function scrollSettled(): Promise<boolean> {
+  return new Promise((resolve) => {
+    const y = scrollY;
+    requestAnimationFrame(() => requestAnimationFrame(() => resolve(scrollY === y)));
+  });
+}
+
+/** One arrow key's move of a keyboard drag, in CSS pixels over the page's content. */
+export const KEY_STEP = 25;
+
+/**
+ * Whether a drop preview at page top `previewTop` is where a 16 px list row
+ * shows after `steps` arrow presses from page top `rowTop`: the slot it
+ * overlaps most starts less than a quarter hour (15 px) from the row's top.
+ */
+export function previewUnderRow(previewTop: number, rowTop: number, steps: number): boolean {
+  return Math.abs(previewTop - (rowTop + KEY_STEP * steps)) <= 15;
+}
+
+/**
+ * Whether a drop preview at page top `previewTop` is where a block shows after
+ * `steps` arrow presses up from page top `blockTop`: the first slot whose top
+ * lies at or below the block's top.
+ */
+export function previewUnderBlock(previewTop: number, blockTop: number, steps: number): boolean {
+  const d = previewTop - (blockTop - KEY_STEP * steps);
+  return d >= 0 && d < 15;
+}
+
+/** Enough tasks to push the schedule's afternoon below a window of usual height. */
+export const MANY_TASKS: SeedTask[] = Array.from({ length: 10 }, (_, i) => ({ id: `t${i}`, content: `Task ${i + 1}` }));
+
 /** Replaces the stored lists and reloads the page. */
 export async function seed(page: Page, tasks: SeedTask[], blocks: SeedBlock[] = []): Promise<void> {
   await page.evaluate(writeSeed, { tasks, blocks });

@@ -2,13 +2,20 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, Key, Origin, type WebDriver } from 'selenium-webdriver';
 import { startWebKitSession, waitForDocument, type WebKitSession } from './support/webkit';
 import {
+  MANY_TASKS,
   blockSelector,
+  KEY_STEP,
+  previewUnderBlock,
+  previewUnderRow,
+  readPlace,
   readStoredBlocks,
   readTaskOrder,
   rowSelector,
+  scrollSettled,
   slotSelector,
   writeSeed,
   type Box,
+  type PagePlace,
   type SeedBlock,
   type SeedTask,
   type StoredBlockTimes,
@@ -71,6 +78,17 @@ async function drag(from: { x: number; y: number }, dx: number, dy: number, opts
   if (!opts.hold) actions.release();
   await actions.perform();
 }
+
+/** Runs one of the shared in-page probes, which return a promise, and hands back what it resolved with. */
+function probe<T>(fn: (...args: never[]) => Promise<T>, ...args: unknown[]): Promise<T> {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1]; (${fn.toString()})(...Array.from(arguments).slice(0, -1)).then(done);`,
+    ...args,
+  ) as Promise<T>;
+}
+const place = (selector: string) => probe<PagePlace | null>(readPlace, selector);
+const waitForScrollToSettle = () => driver.wait(() => probe(scrollSettled), 5000, 'waiting for the page to stop scrolling');
+const press = (key: string) => driver.actions().sendKeys(key).perform();
 
 const release = () => driver.actions({ async: true }).release().perform();
 
@@ -164,5 +182,92 @@ describe('drag and drop in WebKit', () => {
     await release();
     expect(await storedBlocks()).toEqual([]);
     expect(await storedTaskOrder()).toEqual(['A', 'B']);
+  });
+});
+
+describe('keyboard drags in a window shorter than the day', () => {
+  let fitted: { width: number; height: number };
+  beforeAll(async () => {
+    fitted = await driver.manage().window().getRect();
+    await driver.manage().window().setRect({ width: fitted.width, height: 700 });
+  });
+  afterAll(async () => {
+    await driver.manage().window().setRect({ width: fitted.width, height: fitted.height });
+  });
+  const PREVIEW = '[data-testid="drop-preview"]';
+  /** Waits until the preview has been drawn where `at` says it belongs; returns where it is. */
+  async function previewWhere(at: (pageTop: number) => boolean): Promise<PagePlace> {
+    let last: PagePlace | null = null;
+    await driver
+      .wait(async () => {
+        last = await place(PREVIEW);
+        return Boolean(last && at(last.pageTop));
+      }, 5000)
+      .catch(() => {
+        throw new Error(`the preview stayed at ${JSON.stringify(last)}`);
+      });
+    return last!;
+  }
+  const clock = (minutes: number) => `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+
+  it('each arrow key moves a row 25 px over the content, and the page scrolls just enough to keep the preview in view', async () => {
+    await seed(MANY_TASKS);
+    const id = MANY_TASKS[0].id;
+    await js('arguments[0].focus()', await driver.findElement(By.css(rowSelector(id))));
+    const row = (await place(rowSelector(id)))!;
+    const grid = (await place('[data-testid="schedule-grid"]'))!;
+    // From the row's place down to 16:00, which lies below the window.
+    expect(grid.pageTop + 8 * 60).toBeGreaterThan(row.innerHeight);
+    const presses = Math.round((grid.pageTop + 8 * 60 - row.pageTop) / KEY_STEP);
+    await press(Key.SPACE);
+    const previews: PagePlace[] = [];
+    for (let i = 1; i <= presses; i++) {
+      await press(Key.ARROW_DOWN);
+      if (row.pageTop + KEY_STEP * i < grid.pageTop) continue;
+      previews.push(await previewWhere((top) => previewUnderRow(top, row.pageTop, i)));
+    }
+    const steps = previews.slice(1).map((p, i) => p.pageTop - previews[i].pageTop);
+    expect(Math.max(...steps)).toBeLessThanOrEqual(30);
+    expect(Math.min(...steps)).toBeGreaterThanOrEqual(0);
+    await waitForScrollToSettle();
+    const last = (await place(PREVIEW))!;
+    expect(last.scrollY).toBeGreaterThan(0);
+    expect(last.top).toBeGreaterThanOrEqual(0);
+    expect(last.bottom).toBeLessThanOrEqual(last.innerHeight);
+    expect(last.innerHeight - last.bottom).toBeLessThanOrEqual(32);
+    await press(Key.SPACE);
+    const start = clock(8 * 60 + Math.round(last.pageTop - grid.pageTop));
+    expect((await storedBlocks()).map((b) => [b.taskId, b.start])).toEqual([[id, `${await today()} ${start}:00.000`]]);
+  });
+
+  it('arrow keys move a block up over the content, and the page scrolls back up with it', async () => {
+    await seed(MANY_TASKS, [{ task: MANY_TASKS[0], start: '19:00', end: '20:00' }]);
+    const [{ instanceId }] = await storedBlocks();
+    await js('arguments[0].focus()', await driver.findElement(By.css(`${blockSelector(instanceId)} [aria-roledescription="draggable time block"]`)));
+    // The block at the bottom of the window, as after scrolling down to it.
+    await js('arguments[0].scrollIntoView({ block: "end" })', await driver.findElement(By.css(blockSelector(instanceId))));
+    await waitForScrollToSettle();
+    const block = (await place(blockSelector(instanceId)))!;
+    const grid = (await place('[data-testid="schedule-grid"]'))!;
+    expect(block.scrollY).toBeGreaterThan(0);
+    await press(Key.SPACE);
+    // Up to the first hour, far enough for the block to leave the top of the window.
+    const presses = Math.floor((block.pageTop - grid.pageTop) / KEY_STEP);
+    expect(block.top - KEY_STEP * presses).toBeLessThan(0);
+    let previous = block.pageTop;
+    for (let i = 1; i <= presses; i++) {
+      await press(Key.ARROW_UP);
+      const preview = await previewWhere((top) => previewUnderBlock(top, block.pageTop, i));
+      expect(previous - preview.pageTop).toBeLessThanOrEqual(30);
+      previous = preview.pageTop;
+    }
+    await waitForScrollToSettle();
+    const last = (await place(PREVIEW))!;
+    expect(last.scrollY).toBeLessThan(block.scrollY);
+    expect(last.top).toBeGreaterThanOrEqual(0);
+    expect(Math.round(block.pageTop - KEY_STEP * presses - last.scrollY)).toBe(32);
+    await press(Key.SPACE);
+    const start = clock(8 * 60 + Math.round(last.pageTop - grid.pageTop));
+    expect((await storedBlocks()).map((b) => b.start)).toEqual([`${await today()} ${start}:00.000`]);
   });
 });

@@ -3,17 +3,24 @@ import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { launchChromium, newAppPage } from './support/chromium';
 import { startPageServer, type PageServer } from './support/server';
 import {
+  MANY_TASKS,
   TEST_NOW,
   TEST_ZONE,
   blockSelector,
   box,
   dragBy,
   placeInGrid,
+  KEY_STEP,
+  previewUnderBlock,
+  previewUnderRow,
+  readPlace,
   rowSelector,
+  scrollSettled,
   seed,
   slotSelector,
   storedBlocks,
   storedTaskOrder,
+  type PagePlace,
   type SeedTask,
 } from './dnd-support';
 
@@ -227,5 +234,97 @@ describe('keyboard and cancelling', () => {
     await dragBy(page, await rowGrip('a'), { dx: 0, dy: 10 - row.y }, { steps: 20 });
     expect(consoleLines).toContain('No drop target detected');
     expect(await storedBlocks(page)).toEqual([]);
+  });
+});
+
+describe('in a window shorter than the day', () => {
+  const PREVIEW = '[data-testid="drop-preview"]';
+  const place = (selector: string) => page.evaluate(readPlace, selector);
+  /** Waits until the preview has been drawn where `at` says it belongs; returns where it is. */
+  async function previewWhere(at: (pageTop: number) => boolean): Promise<PagePlace> {
+    let last: PagePlace | null = null;
+    await expect
+      .poll(async () => {
+        last = await place(PREVIEW);
+        return last && at(last.pageTop) ? 'there' : last?.pageTop;
+      })
+      .toBe('there');
+    return last!;
+  }
+
+  beforeEach(async () => {
+    await page.setViewportSize({ width: 244, height: 700 });
+  });
+  afterAll(async () => {
+    await page.setViewportSize({ width: 244, height: 1400 });
+  });
+
+  it('each arrow key moves a row 25 px over the content, and the page scrolls just enough to keep the preview in view', async () => {
+    await seed(page, MANY_TASKS);
+    const id = MANY_TASKS[0].id;
+    await page.locator(rowSelector(id)).focus();
+    const row = (await place(rowSelector(id)))!;
+    const grid = (await place('[data-testid="schedule-grid"]'))!;
+    // From the row's place down to 16:00, which lies below the window.
+    const presses = Math.round((grid.pageTop + 8 * 60 - row.pageTop) / KEY_STEP);
+    expect(grid.pageTop + 8 * 60).toBeGreaterThan(row.innerHeight);
+    await page.keyboard.press('Space');
+    const previews: PagePlace[] = [];
+    for (let i = 1; i <= presses; i++) {
+      await page.keyboard.press('ArrowDown');
+      // Over the list there is no preview; once the row is over the grid there always is.
+      if (row.pageTop + KEY_STEP * i < grid.pageTop) continue;
+      previews.push(await previewWhere((top) => previewUnderRow(top, row.pageTop, i)));
+    }
+    const steps = previews.slice(1).map((p, i) => p.pageTop - previews[i].pageTop);
+    expect(Math.max(...steps)).toBeLessThanOrEqual(30);
+    expect(Math.min(...steps)).toBeGreaterThanOrEqual(0);
+
+    await expect.poll(() => page.evaluate(scrollSettled)).toBe(true);
+    const last = (await place(PREVIEW))!;
+    expect(last.scrollY).toBeGreaterThan(0);
+    expect(last.top).toBeGreaterThanOrEqual(0);
+    expect(last.bottom).toBeLessThanOrEqual(last.innerHeight);
+    // Just enough: the preview ends within the room kept below the item.
+    expect(last.innerHeight - last.bottom).toBeLessThanOrEqual(32);
+
+    await page.keyboard.press('Space');
+    const minutes = 8 * 60 + Math.round(last.pageTop - grid.pageTop);
+    const hhmm = `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+    expect((await storedBlocks(page)).map((b) => [b.taskId, b.start])).toEqual([[id, `2026-03-10 ${hhmm}:00.000`]]);
+  });
+
+  it('arrow keys move a block up over the content, and the page scrolls back up with it', async () => {
+    await seed(page, MANY_TASKS, [{ task: MANY_TASKS[0], start: '19:00', end: '20:00' }]);
+    const [{ instanceId }] = await storedBlocks(page);
+    const area = `${blockSelector(instanceId)} [aria-roledescription="draggable time block"]`;
+    await page.locator(area).focus();
+    // The block at the bottom of the window, as after scrolling down to it.
+    await page.locator(blockSelector(instanceId)).evaluate((e) => e.scrollIntoView({ block: 'end' }));
+    await expect.poll(() => page.evaluate(scrollSettled)).toBe(true);
+    const block = (await place(blockSelector(instanceId)))!;
+    const grid = (await place('[data-testid="schedule-grid"]'))!;
+    expect(block.scrollY).toBeGreaterThan(0);
+    await page.keyboard.press('Space');
+    // Up to the first hour, far enough for the block to leave the top of the window.
+    const presses = Math.floor((block.pageTop - grid.pageTop) / KEY_STEP);
+    expect(block.top - KEY_STEP * presses).toBeLessThan(0);
+    let previous = block.pageTop;
+    for (let i = 1; i <= presses; i++) {
+      await page.keyboard.press('ArrowUp');
+      const preview = await previewWhere((top) => previewUnderBlock(top, block.pageTop, i));
+      expect(previous - preview.pageTop).toBeLessThanOrEqual(30);
+      previous = preview.pageTop;
+    }
+    await expect.poll(() => page.evaluate(scrollSettled)).toBe(true);
+    const last = (await place(PREVIEW))!;
+    expect(last.scrollY).toBeLessThan(block.scrollY);
+    expect(last.top).toBeGreaterThanOrEqual(0);
+    // Just enough: the block's top stays the kept room below the window's top.
+    expect(Math.round(block.pageTop - KEY_STEP * presses - last.scrollY)).toBe(32);
+    await page.keyboard.press('Space');
+    const minutes = 8 * 60 + Math.round(last.pageTop - grid.pageTop);
+    const hhmm = `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+    expect((await storedBlocks(page)).map((b) => b.start)).toEqual([`2026-03-10 ${hhmm}:00.000`]);
   });
 });

@@ -2,38 +2,20 @@ import { useCallback, type ReactNode } from 'react';
 import { flushSync } from 'react-dom';
 import {
   DndContext,
-  KeyboardSensor,
   MeasuringStrategy,
   PointerSensor,
   useSensor,
   useSensors,
   type DragEndEvent,
-  type KeyboardCoordinateGetter,
 } from '@dnd-kit/core';
 import { useTaskContext } from '../../store/TaskProvider';
 import { intersectionOverUnion } from './collision';
 import { handleDragEnd } from './handleDragEnd';
 import { announcements, screenReaderInstructions } from './announcements';
+import { PlannerKeyboardSensor } from './keyboardSensor';
 
 /** dnd-kit starts a pointer drag once the distance is strictly greater than this. */
 export const POINTER_ACTIVATION_DISTANCE = 10;
-export const KEYBOARD_STEP = 25;
-
-export const arrowKeyStep: KeyboardCoordinateGetter = (event, { currentCoordinates: c }) => {
-  switch (event.code) {
-    case 'ArrowRight':
-      return { x: c.x + KEYBOARD_STEP, y: c.y };
-    case 'ArrowLeft':
-      return { x: c.x - KEYBOARD_STEP, y: c.y };
-    case 'ArrowDown':
-      return { x: c.x, y: c.y + KEYBOARD_STEP };
-    case 'ArrowUp':
-      return { x: c.x, y: c.y - KEYBOARD_STEP };
-    default:
-      return undefined;
-  }
-};
-
 /**
  * The pointer sensor with each move drawn before the next event is handled.
  * A move only schedules a redraw, and the drop target is chosen during that
@@ -61,7 +43,7 @@ export function PlannerDndContext({ children }: { children: ReactNode }) {
   const { reorderBrainDumpTasks, scheduleTask, moveScheduledTask } = useTaskContext();
   const sensors = useSensors(
     useSensor(PlannerPointerSensor, { activationConstraint: { distance: POINTER_ACTIVATION_DISTANCE } }),
-    useSensor(KeyboardSensor, { coordinateGetter: arrowKeyStep }),
+    useSensor(PlannerKeyboardSensor),
   );
   const onDragEnd = useCallback(
     ({ active, over }: DragEndEvent) => {
