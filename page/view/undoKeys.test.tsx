@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryStorage, TaskProvider, getNotificationState, resetNotificationQueueForTests, useTaskContext } from '../store';
@@ -32,6 +32,11 @@ function renderWithDeletion() {
 const contents = () => store.brainDumpTasks.map((t) => t.content);
 const lastNote = () => getNotificationState().toasts[0]?.description;
 
+// jsdom lays nothing out and has no scrollIntoView, which a keyboard pick-up
+// calls to bring the item into view.
+beforeAll(() => {
+  Element.prototype.scrollIntoView ??= function scrollIntoView() {};
+});
 beforeEach(() => resetNotificationQueueForTests());
 afterEach(() => {
   cleanup();
