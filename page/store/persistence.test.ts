@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import * as ops from './operations';
-import { isReadableBlock, loadState, mergeBackup, serializeList } from './persistence';
+import { earlierEntries, isReadableBlock, loadState, serializeList } from './persistence';
+import { SET_ASIDE_PLACE } from './setAside';
 import { MemoryStorage } from './memoryStorage';
 import { dayText } from './time';
 import type { StoreState } from './state';
@@ -82,13 +83,26 @@ describe('loadState', () => {
   it.each([
     ['missing keys', {}],
     ['empty values', { brainDumpTasks: '', goalTasks: '', scheduledTasks: '' }],
-    ['an object', { brainDumpTasks: '{"id":"x"}', goalTasks: '{}', scheduledTasks: '{"a":[]}' }],
-    ['a number, null and a string', { brainDumpTasks: '42', goalTasks: 'null', scheduledTasks: '"[]"' }],
   ])('gives empty lists, silently, for %s', (_name, items) => {
     const result = loadState(storageWith(items), NOW);
     expect(result.state).toEqual(storeState({ rememberedDay: dayText(NOW) }));
     expect(result.effects).toEqual([]);
-    expect(result.backups).toEqual([]);
+    expect(result.setAside).toEqual([]);
+  });
+
+  const savedAt = new Date(NOW).toISOString();
+  // Valid JSON that is not a list may still hold what the user wrote.
+  it.each([
+    ['an object of tasks', 'brainDumpTasks', `{"0":${goodTask},"1":${goodTask.replace('t1', 't2')}}`],
+    ['a goal list encoded twice', 'goalTasks', JSON.stringify(JSON.stringify([{ id: 'g', content: 'G', isGoal: true, createdAtMs: 1 }]))],
+    ['an empty object', 'scheduledTasks', '{}'],
+    ['a number', 'brainDumpTasks', '42'],
+    ['null', 'goalTasks', 'null'],
+  ] as const)('gives an empty list for %s and sets the text aside exactly', (_name, key, raw) => {
+    const result = loadState(storageWith({ [key]: raw }), NOW);
+    expect(result.state[key]).toEqual([]);
+    expect(result.setAside).toEqual([{ key, savedAt, reason: 'not a list', value: raw }]);
+    expect(logs(result)).toEqual([['error', `Stored "${key}" is not a list; it was set aside in:`, SET_ASIDE_PLACE]]);
   });
 
   it('reads the three lists as stored, member order and unknown members kept', () => {
@@ -119,18 +133,24 @@ describe('loadState', () => {
     ]);
   });
 
-  it('sets text that is not valid JSON aside and reports it', () => {
-    const result = loadState(storageWith({ goalTasks: '[{"id":"g",', brainDumpTasks: `[${goodTask}]` }), NOW);
+  it.each([
+    ['cut-off JSON', '[{"id":"g",'],
+    ['JSON behind a byte-order mark', `\uFEFF[${goodTask}]`],
+    ['a lone surrogate outside a string', '[\uD800]'],
+    ['plain text', 'x'.repeat(1000)],
+  ])('sets %s aside exactly and reports it', (_name, raw) => {
+    const result = loadState(storageWith({ goalTasks: raw, brainDumpTasks: `[${goodTask}]` }), NOW);
     expect(result.state.goalTasks).toEqual([]);
     expect(result.state.brainDumpTasks).toHaveLength(1);
-    expect(logs(result)).toEqual([['error', 'Stored "goalTasks" is not valid JSON; it was set aside under:', 'goalTasks.unreadable']]);
-    expect(result.backups).toEqual([
-      {
-        listKey: 'goalTasks',
-        key: 'goalTasks.unreadable',
-        value: JSON.stringify([{ savedAt: new Date(NOW).toISOString(), reason: 'not valid JSON', value: '[{"id":"g",' }]),
-      },
-    ]);
+    expect(logs(result)).toEqual([['error', 'Stored "goalTasks" is not valid JSON; it was set aside in:', SET_ASIDE_PLACE]]);
+    expect(result.setAside).toEqual([{ key: 'goalTasks', savedAt, reason: 'not valid JSON', value: raw }]);
+  });
+
+  it('keeps a lone surrogate inside a text member as stored', () => {
+    const raw = '[{"id":"t1","content":"half \uD83D","createdAtMs":5}]';
+    const result = loadState(storageWith({ brainDumpTasks: raw }), NOW);
+    expect(result.state.brainDumpTasks[0].content).toBe('half \uD83D');
+    expect(result.setAside).toEqual([]);
   });
 
   it.each([
@@ -153,23 +173,20 @@ describe('loadState', () => {
     const result = loadState(storageWith({ [key]: `[${elements.join(',')}]` }), NOW);
     expect(result.state[key]).toHaveLength(1);
     const bad = `[${elements.slice(1).join(',')}]`;
-    expect(result.backups).toEqual([
-      {
-        listKey: key,
-        key: `${key}.unreadable`,
-        value: JSON.stringify([{ savedAt: new Date(NOW).toISOString(), reason: 'unreadable elements', value: JSON.stringify(JSON.parse(bad)) }]),
-      },
-    ]);
+    expect(result.setAside).toEqual([{ key, savedAt, reason: 'unreadable elements', value: JSON.stringify(JSON.parse(bad)) }]);
     expect(logs(result)).toEqual([
-      ['error', `Stored "${key}" held unreadable entries; they were set aside under:`, `${key}.unreadable`, elements.length - 1],
+      ['error', `Stored "${key}" held unreadable entries; they were set aside in:`, SET_ASIDE_PLACE, elements.length - 1],
     ]);
   });
 
-  it('adds no backup when the same text is already set aside', () => {
-    const first = loadState(storageWith({ brainDumpTasks: 'oops' }), NOW).backups[0];
-    const again = loadState(storageWith({ brainDumpTasks: 'oops', [first.key]: first.value }), NOW + 60_000);
-    expect(again.backups).toEqual([]);
-    expect(logs(again)).toHaveLength(1);
+  it('finds what an earlier version kept in local storage', () => {
+    const kept = JSON.stringify([{ savedAt: 'then', reason: 'not valid JSON', value: 'oops' }]);
+    const result = loadState(storageWith({ 'goalTasks.unreadable': kept, 'scheduledTasks.unreadable': '' }), NOW);
+    expect(result.earlierSetAside).toEqual([
+      { storageKey: 'goalTasks.unreadable', entries: [{ key: 'goalTasks', savedAt: 'then', reason: 'not valid JSON', value: 'oops' }] },
+      { storageKey: 'scheduledTasks.unreadable', entries: [] },
+    ]);
+    expect(result.setAside).toEqual([]);
   });
 
   it.each([
@@ -187,20 +204,17 @@ describe('loadState', () => {
   });
 });
 
-describe('mergeBackup', () => {
-  const entry = (value: string) => ({ savedAt: '2026-12-14T08:59:59.123Z', reason: 'not valid JSON' as const, value });
+describe('earlierEntries', () => {
+  const entry = { savedAt: '2026-12-14T08:59:59.123Z', reason: 'unreadable elements', value: '[null]' };
+  const other = { key: 'goalTasks', savedAt: '', reason: 'kept by an earlier version' };
   it.each([
-    ['nothing kept', null, entry('x'), [entry('x')]],
-    ['an empty value', '', entry('x'), [entry('x')]],
-    ['an earlier, different entry', JSON.stringify([entry('y')]), entry('x'), [entry('y'), entry('x')]],
-    ['a value in another form', 'hand-made', entry('x'), [{ value: 'hand-made' }, entry('x')]],
-    ['a JSON value that is not a list', '{"a":1}', entry('x'), [{ value: '{"a":1}' }, entry('x')]],
-  ])('keeps %s and adds the new entry', (_name, existing, e, expected) => {
-    expect(JSON.parse(mergeBackup(existing, e)!)).toEqual(expected);
-  });
-
-  it('returns nothing when the identical text is kept already', () => {
-    expect(mergeBackup(JSON.stringify([entry('y'), { ...entry('x'), savedAt: 'earlier' }]), entry('x'))).toBeNull();
+    ['a list of entries', JSON.stringify([entry]), [{ key: 'goalTasks', ...entry }]],
+    ['entries lacking a time and a reason', '[{"value":"v"}]', [{ ...other, value: 'v' }]],
+    ['a list of other values', '["text",{"a":1},3]', [{ ...other, value: 'text' }, { ...other, value: '{"a":1}' }, { ...other, value: '3' }]],
+    ['a JSON value that is not a list', '{"a":1}', [{ ...other, value: '{"a":1}' }]],
+    ['text written by hand', 'hand-made', [{ ...other, value: 'hand-made' }]],
+  ])('keeps %s whole', (_name, raw, expected) => {
+    expect(earlierEntries('goalTasks', raw)).toEqual(expected);
   });
 });
 

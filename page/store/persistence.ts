@@ -1,7 +1,8 @@
 import type { ScheduledTaskCopy, Task, TimeBlock } from './types';
 import { dayText, isValidInstant } from './time';
+import { SET_ASIDE_PLACE, type SetAsideEntry } from './setAside';
 import {
-  backupKeyFor,
+  earlierSetAsideKeyFor,
   LAST_CHECK_DAY_KEY,
   LIST_KEYS,
   type Effect,
@@ -59,48 +60,17 @@ export function isReadableBlock(value: unknown): boolean {
   );
 }
 
-/** One thing set aside under a backup key. */
-export interface SetAsideEntry {
-  savedAt: string;
-  reason: 'not valid JSON' | 'unreadable elements';
-  /** The stored text that could not be read, exactly as it was. */
-  value: string;
-}
-
-/** A backup still to be written before its list may be written back. */
-export interface PendingBackup {
-  listKey: ListKey;
-  key: string;
-  value: string;
-}
-
-/**
- * The text to store under a backup key so that `entry` is kept beside
- * whatever was set aside before. Returns null when an identical text is
- * already kept there. An earlier backup is never overwritten: the backup is
- * a JSON array of entries, and a value in any other form is kept as the
- * first entry.
- */
-export function mergeBackup(existing: string | null, entry: SetAsideEntry): string | null {
-  let entries: unknown[] = [];
-  if (existing !== null && existing !== '') {
-    try {
-      const parsed: unknown = JSON.parse(existing);
-      entries = Array.isArray(parsed) ? parsed : [{ value: existing }];
-    } catch {
-      entries = [{ value: existing }];
-    }
-  }
-  if (entries.some((e) => isObject(e) && e.value === entry.value)) return null;
-  return JSON.stringify([...entries, entry]);
-}
-
 export interface LoadResult {
   state: StoreState;
   /** Console reports of what could not be read. */
   effects: Effect[];
-  /** Backups that must be stored before the list they belong to is written. */
-  backups: PendingBackup[];
+  /**
+   * Data that could not be read, to be set aside before the list it came
+   * from is written back. At most one entry per list.
+   */
+  setAside: SetAsideEntry[];
+  /** Local-storage keys where an earlier version kept set-aside data, with that data. */
+  earlierSetAside: { storageKey: string; entries: SetAsideEntry[] }[];
   /** Whether "lastCheckDay" held a day; when not, today is remembered and is to be stored. */
   dayStored: boolean;
 }
@@ -111,6 +81,10 @@ interface ListLoad<T> {
   effects: Effect[];
 }
 
+function setAsideReport(message: string, ...more: unknown[]): Effect {
+  return { type: 'console', level: 'error', args: [message, SET_ASIDE_PLACE, ...more] };
+}
+
 function loadList<T>(
   key: ListKey,
   raw: string | null,
@@ -119,24 +93,24 @@ function loadList<T>(
   adopt: (value: Record<string, unknown>) => T,
 ): ListLoad<T> {
   if (raw === null || raw === '') return { list: [], effects: [] };
+  const aside = (reason: SetAsideEntry['reason'], value: string): SetAsideEntry => ({
+    key,
+    savedAt: new Date(now).toISOString(),
+    reason,
+    value,
+  });
   let parsed: unknown;
   try {
     parsed = JSON.parse(raw);
   } catch {
-    return {
-      list: [],
-      unreadable: { savedAt: new Date(now).toISOString(), reason: 'not valid JSON', value: raw },
-      effects: [
-        {
-          type: 'console',
-          level: 'error',
-          args: [`Stored "${key}" is not valid JSON; it was set aside under:`, backupKeyFor(key)],
-        },
-      ],
-    };
+    return { list: [], unreadable: aside('not valid JSON', raw), effects: [setAsideReport(`Stored "${key}" is not valid JSON; it was set aside in:`)] };
   }
-  // Valid JSON that is not a list holds no tasks; it is replaced by an empty list.
-  if (!Array.isArray(parsed)) return { list: [], effects: [] };
+  // Valid JSON that is not a list gives an empty list, but it may still hold
+  // what the user wrote (an object of tasks, a list encoded twice), so the
+  // text is kept as for text that is not JSON.
+  if (!Array.isArray(parsed)) {
+    return { list: [], unreadable: aside('not a list', raw), effects: [setAsideReport(`Stored "${key}" is not a list; it was set aside in:`)] };
+  }
   const list: T[] = [];
   const bad: unknown[] = [];
   for (const element of parsed) {
@@ -146,19 +120,34 @@ function loadList<T>(
   if (bad.length === 0) return { list, effects: [] };
   return {
     list,
-    unreadable: {
-      savedAt: new Date(now).toISOString(),
-      reason: 'unreadable elements',
-      value: JSON.stringify(bad),
-    },
-    effects: [
-      {
-        type: 'console',
-        level: 'error',
-        args: [`Stored "${key}" held unreadable entries; they were set aside under:`, backupKeyFor(key), bad.length],
-      },
-    ],
+    unreadable: aside('unreadable elements', JSON.stringify(bad)),
+    effects: [setAsideReport(`Stored "${key}" held unreadable entries; they were set aside in:`, bad.length)],
   };
+}
+
+/**
+ * The entries that an earlier version kept in local storage: a JSON array of
+ * entries, or (written by hand) anything else, which is kept whole.
+ */
+export function earlierEntries(listKey: ListKey, raw: string): SetAsideEntry[] {
+  let items: unknown[];
+  try {
+    const parsed: unknown = JSON.parse(raw);
+    items = Array.isArray(parsed) ? parsed : [raw];
+  } catch {
+    items = [raw];
+  }
+  return items.map((item): SetAsideEntry => {
+    if (isObject(item) && typeof item.value === 'string') {
+      return {
+        key: listKey,
+        savedAt: typeof item.savedAt === 'string' ? item.savedAt : '',
+        reason: typeof item.reason === 'string' ? (item.reason as SetAsideEntry['reason']) : 'kept by an earlier version',
+        value: item.value,
+      };
+    }
+    return { key: listKey, savedAt: '', reason: 'kept by an earlier version', value: typeof item === 'string' ? item : JSON.stringify(item) };
+  });
 }
 
 function differs(text: unknown, ms: number): boolean {
@@ -166,12 +155,11 @@ function differs(text: unknown, ms: number): boolean {
 }
 
 /**
- * The store's state as kept in storage, with the reports and backups that
- * reading it calls for. Reads only; the caller writes.
+ * The store's state as kept in storage, with the reports and the data to set
+ * aside that reading it calls for. Reads only; the caller writes.
  */
 export function loadState(storage: Pick<StorageLike, 'getItem'>, now: number): LoadResult {
   const effects: Effect[] = [];
-  const backups: PendingBackup[] = [];
   const adoptTask = (value: Record<string, unknown>) => value as unknown as Task;
   let corrected = 0;
   // The millisecond members are authoritative; the date-times are rebuilt
@@ -193,14 +181,15 @@ export function loadState(storage: Pick<StorageLike, 'getItem'>, now: number): L
     goalTasks: loadList('goalTasks', storage.getItem('goalTasks'), now, isReadableTask, adoptTask),
     scheduledTasks: loadList('scheduledTasks', storage.getItem('scheduledTasks'), now, isReadableBlock, adoptBlock),
   };
+  const setAside: SetAsideEntry[] = [];
+  const earlierSetAside: LoadResult['earlierSetAside'] = [];
   for (const key of LIST_KEYS) {
     const { unreadable, effects: reports } = loaded[key];
     effects.push(...reports);
-    if (unreadable) {
-      const key2 = backupKeyFor(key);
-      const value = mergeBackup(storage.getItem(key2), unreadable);
-      if (value !== null) backups.push({ listKey: key, key: key2, value });
-    }
+    if (unreadable) setAside.push(unreadable);
+    const storageKey = earlierSetAsideKeyFor(key);
+    const earlier = storage.getItem(storageKey);
+    if (earlier !== null) earlierSetAside.push({ storageKey, entries: earlier === '' ? [] : earlierEntries(key, earlier) });
   }
   if (corrected > 0) {
     effects.push({
@@ -220,7 +209,8 @@ export function loadState(storage: Pick<StorageLike, 'getItem'>, now: number): L
       rememberedDay: dayStored ? storedDay : dayText(now),
     },
     effects,
-    backups,
+    setAside,
+    earlierSetAside,
     dayStored,
   };
 }

@@ -8,10 +8,11 @@ export type ListKey = (typeof LIST_KEYS)[number];
 export const LAST_CHECK_DAY_KEY = 'lastCheckDay';
 
 /**
- * Where a list's unreadable stored text or elements are set aside before the
- * list is written back, so that nothing the user had is lost for good.
+ * Where earlier versions kept a list's unreadable text in local storage. Such
+ * copies are moved to the set-aside store and the key is then removed, which
+ * gives its room back to the lists.
  */
-export function backupKeyFor(key: ListKey): string {
+export function earlierSetAsideKeyFor(key: ListKey): string {
   return `${key}.unreadable`;
 }
 
@@ -47,6 +48,7 @@ export interface Outcome {
 export interface StorageLike {
   getItem(key: string): string | null;
   setItem(key: string, value: string): void;
+  removeItem(key: string): void;
 }
 
 /** Source of the current instant. */

@@ -1,15 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { TaskStore, SAVE_FAILED_DESCRIPTION, SAVE_FAILED_TITLE } from './taskStore';
+import { TaskStore, SAVE_FAILED_DESCRIPTION, SAVE_FAILED_TITLE, SET_ASIDE_DESCRIPTION, SET_ASIDE_TITLE } from './taskStore';
+import { MemorySetAside, SET_ASIDE_PLACE } from './setAside';
 import { MemoryStorage } from './memoryStorage';
 import { getNotificationState, resetNotificationQueueForTests } from './notifications';
 import { serializeList } from './persistence';
 import { dayText } from './time';
-import { at, block, task } from './testFixtures';
+import { at, block, QuotaStorage, task } from './testFixtures';
 
 const clock = { now: () => Date.now() };
 
-/** A storage that refuses writes of the keys named in `full` like a full disk. */
-class RefusingStorage extends MemoryStorage {
+/** A storage that refuses writes of the keys named in `full` like a full disk, and beyond its quota. */
+class RefusingStorage extends QuotaStorage {
   full = new Set<string>();
   override setItem(key: string, value: string): void {
     if (this.full.has(key)) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
@@ -17,14 +18,14 @@ class RefusingStorage extends MemoryStorage {
   }
 }
 
-function setup(items: Record<string, string> = {}, storage = new RefusingStorage()) {
+function setup(items: Record<string, string> = {}, storage = new RefusingStorage(Infinity), aside = new MemorySetAside()) {
   for (const [k, v] of Object.entries(items)) storage.setItem(k, v);
   const notify = vi.fn();
   const log = { error: vi.fn(), warn: vi.fn() };
   let n = 0;
-  const store = new TaskStore(storage, clock, { notify, console: log, newId: () => `id-${++n}` });
+  const store = new TaskStore(storage, clock, { notify, console: log, newId: () => `id-${++n}`, setAside: aside });
   const setSpy = vi.spyOn(storage, 'setItem');
-  return { storage, store, notify, log, setSpy, ops: store.operations };
+  return { storage, store, notify, log, setSpy, aside, ops: store.operations };
 }
 
 beforeEach(() => {
@@ -45,46 +46,121 @@ describe('creation', () => {
     expect(store.getState().rememberedDay).toBe('Mon Dec 14 2026');
   });
 
-  it('overwrites a list holding JSON that is not an array with an empty array', () => {
-    const { storage, store } = setup({ goalTasks: '{"id":"g"}' });
+});
+
+describe('stored data that cannot be read', () => {
+  const savedAt = new Date(at(2026, 12, 14, 10)).toISOString();
+  const goodTask = JSON.stringify(task('a'));
+  it.each([
+    ['an object of two tasks', 'brainDumpTasks', `{"0":${goodTask},"1":${goodTask}}`, 'not a list', '[]'],
+    ['a goal list encoded twice', 'goalTasks', JSON.stringify(`[${goodTask}]`), 'not a list', '[]'],
+    ['JSON behind a byte-order mark', 'brainDumpTasks', `\uFEFF[${goodTask}]`, 'not valid JSON', '[]'],
+    ['cut-off JSON', 'scheduledTasks', '[{"startTimeMs":', 'not valid JSON', '[]'],
+    ['a list with unusable elements', 'brainDumpTasks', `[${goodTask},null,{"id":"b"}]`, 'unreadable elements', `[${goodTask}]`],
+  ] as const)('%s: kept aside first, then the list is written back, and the user is told once', async (_name, key, raw, reason, after) => {
+    const { storage, store, notify, log, aside } = setup({ goalTasks: '[]', [key]: raw });
     store.start();
-    expect(storage.getItem('goalTasks')).toBe('[]');
-    expect(storage.getItem('goalTasks.unreadable')).toBeNull();
+    // Nothing is overwritten before the copy is kept.
+    expect(storage.getItem(key)).toBe(raw);
+    expect(notify).not.toHaveBeenCalled();
+    await store.whenSetAside();
+    const value = reason === 'unreadable elements' ? '[null,{"id":"b"}]' : raw;
+    expect(aside.entries).toEqual([{ key, savedAt, reason, value }]);
+    expect(storage.getItem(key)).toBe(after);
+    expect(notify.mock.calls).toEqual([[SET_ASIDE_TITLE, SET_ASIDE_DESCRIPTION, 'destructive']]);
+    expect(log.error).toHaveBeenCalledWith(expect.stringMatching(`^Stored "${key}" .*set aside in:$`), SET_ASIDE_PLACE, ...(reason === 'unreadable elements' ? [2] : []));
+    // No copy goes into local storage.
+    expect(Object.keys(storage.entries()).filter((k) => k.includes('unreadable'))).toEqual([]);
   });
 
-  it('sets unreadable text aside before writing the list back, and reports it', () => {
-    const { storage, store, setSpy, log } = setup({ brainDumpTasks: '[{"id":"a","content":"A"},' });
+  it('raises one notification for unreadable data in several lists, and writes the readable lists at once', async () => {
+    const { storage, store, notify, aside } = setup({ brainDumpTasks: 'oops', goalTasks: '{}', scheduledTasks: '[]' });
     store.start();
-    expect(setSpy.mock.calls.slice(0, 2).map((c) => c[0])).toEqual(['brainDumpTasks.unreadable', 'brainDumpTasks']);
-    expect(JSON.parse(storage.getItem('brainDumpTasks.unreadable')!)).toEqual([
-      { savedAt: new Date(at(2026, 12, 14, 10)).toISOString(), reason: 'not valid JSON', value: '[{"id":"a","content":"A"},' },
-    ]);
-    expect(storage.getItem('brainDumpTasks')).toBe('[]');
-    expect(log.error).toHaveBeenCalledWith('Stored "brainDumpTasks" is not valid JSON; it was set aside under:', 'brainDumpTasks.unreadable');
+    expect(storage.getItem('scheduledTasks')).toBe('[]');
+    expect(storage.getItem('lastCheckDay')).toBe('Mon Dec 14 2026');
+    await store.whenSetAside();
+    expect(aside.entries.map((e) => e.key)).toEqual(['brainDumpTasks', 'goalTasks']);
+    expect([storage.getItem('brainDumpTasks'), storage.getItem('goalTasks')]).toEqual(['[]', '[]']);
+    expect(notify).toHaveBeenCalledTimes(1);
   });
 
-  it('keeps earlier set-aside text when a later start finds other unreadable text', () => {
-    const storage = new RefusingStorage();
-    setup({ goalTasks: 'first' }, storage).store.start();
-    storage.setItem('goalTasks', 'second');
-    setup({}, storage).store.start();
-    storage.setItem('goalTasks', 'second');
-    setup({}, storage).store.start();
-    expect(JSON.parse(storage.getItem('goalTasks.unreadable')!).map((e: { value: string }) => e.value)).toEqual(['first', 'second']);
+  it('writes the latest list once the copy is kept, changes made meanwhile included', async () => {
+    const { storage, store, ops, notify } = setup({ brainDumpTasks: 'oops' });
+    store.start();
+    ops.addBrainDumpTask('new');
+    expect(storage.getItem('brainDumpTasks')).toBe('oops');
+    expect(notify).not.toHaveBeenCalledWith(SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive');
+    await store.whenSetAside();
+    expect(JSON.parse(storage.getItem('brainDumpTasks')!).map((t: { content: string }) => t.content)).toEqual(['new']);
   });
 
-  it('leaves the stored list as it is while its unreadable part cannot be set aside', () => {
-    const { storage, store, ops, notify } = setup({ scheduledTasks: '[null]', brainDumpTasks: '[]' });
-    storage.full.add('scheduledTasks.unreadable');
+  it('keeps each different failure once across starts', async () => {
+    const storage = new RefusingStorage(Infinity);
+    const aside = new MemorySetAside();
+    for (const raw of ['first', 'second', 'second']) {
+      storage.setItem('goalTasks', raw);
+      const { store } = setup({}, storage, aside);
+      store.start();
+      await store.whenSetAside();
+      store.stop();
+    }
+    expect(aside.entries.map((e) => e.value)).toEqual(['first', 'second']);
+  });
+
+  it('leaves the stored list as it is while the copy cannot be kept, and keeps trying with later writes', async () => {
+    const aside = new MemorySetAside();
+    aside.failing = true;
+    const { storage, store, ops, notify, log } = setup({ scheduledTasks: '[null]', brainDumpTasks: '[]' }, undefined, aside);
     store.start();
+    await store.whenSetAside();
+    expect(storage.getItem('scheduledTasks')).toBe('[null]');
+    expect(log.error).toHaveBeenCalledWith(expect.stringContaining('Could not set aside'), expect.any(DOMException));
+    expect(notify.mock.calls).toEqual([[SET_ASIDE_TITLE, SET_ASIDE_DESCRIPTION, 'destructive']]);
+    ops.addBrainDumpTask('x');
+    await store.whenSetAside();
+    expect(storage.getItem('brainDumpTasks')).toContain('"x"');
     expect(storage.getItem('scheduledTasks')).toBe('[null]');
     expect(notify).toHaveBeenLastCalledWith(SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive');
-    ops.addBrainDumpTask('x');
-    expect(storage.getItem('scheduledTasks')).toBe('[null]');
-    storage.full.clear();
+    aside.failing = false;
     ops.addBrainDumpTask('y');
-    expect(storage.getItem('scheduledTasks.unreadable')).toContain('[null]');
+    await store.whenSetAside();
+    expect(aside.entries.map((e) => e.value)).toEqual(['[null]']);
     expect(storage.getItem('scheduledTasks')).toBe('[]');
+  });
+
+  it('repairs a list too large to be copied beside itself within the quota', async () => {
+    // 2.7 M characters of unreadable text fill more than half of the 5 MiB.
+    const storage = new RefusingStorage();
+    const huge = `[${'x'.repeat(2_700_000)}`;
+    const { store, ops, notify, aside } = setup({ scheduledTasks: huge, brainDumpTasks: '[]' }, storage);
+    store.start();
+    await store.whenSetAside();
+    expect(aside.entries[0].value).toBe(huge);
+    expect(storage.getItem('scheduledTasks')).toBe('[]');
+    ops.addBrainDumpTask('still saved');
+    expect(storage.getItem('brainDumpTasks')).toContain('still saved');
+    expect(notify).not.toHaveBeenCalledWith(SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive');
+  });
+
+  it('moves copies an earlier version kept in local storage, freeing their room, without a notification', async () => {
+    const kept = JSON.stringify([{ savedAt: 'then', reason: 'not valid JSON', value: 'old' }]);
+    const { storage, store, notify, aside } = setup({ 'goalTasks.unreadable': kept, goalTasks: '[]' });
+    store.start();
+    await store.whenSetAside();
+    expect(aside.entries).toEqual([{ key: 'goalTasks', savedAt: 'then', reason: 'not valid JSON', value: 'old' }]);
+    expect(storage.getItem('goalTasks.unreadable')).toBeNull();
+    expect(notify).not.toHaveBeenCalled();
+  });
+
+  it('leaves a copy of an earlier version in local storage while it cannot be moved', async () => {
+    const aside = new MemorySetAside();
+    aside.failing = true;
+    const { storage, store, notify } = setup({ 'goalTasks.unreadable': 'old' }, undefined, aside);
+    store.start();
+    await store.whenSetAside();
+    expect(storage.getItem('goalTasks.unreadable')).toBe('old');
+    expect(storage.getItem('goalTasks')).toBe('[]');
+    expect(notify).not.toHaveBeenCalled();
   });
 });
 

@@ -1,7 +1,8 @@
 import type { Instant, TaskContextValue } from './types';
 import { newUuid } from './ids';
 import { raiseNotification } from './notifications';
-import { loadState, serializeList, type PendingBackup } from './persistence';
+import { loadState, serializeList, type LoadResult } from './persistence';
+import { indexedDbSetAside, type SetAsideEntry, type SetAsideStore } from './setAside';
 import * as ops from './operations';
 import * as history from './history';
 import {
@@ -19,6 +20,8 @@ export const DAY_CHECK_PERIOD_MS = 60_000;
 
 export const SAVE_FAILED_TITLE = 'Changes not saved';
 export const SAVE_FAILED_DESCRIPTION = 'Your storage is full; the latest change could not be saved.';
+export const SET_ASIDE_TITLE = 'Saved tasks set aside';
+export const SET_ASIDE_DESCRIPTION = 'Some saved tasks could not be read and were kept aside.';
 
 type WriteKey = ListKey | typeof LAST_CHECK_DAY_KEY;
 
@@ -28,6 +31,8 @@ export interface TaskStoreDeps {
   notify?: typeof raiseNotification;
   console?: Pick<Console, 'error' | 'warn'>;
   newId?: () => string;
+  /** Where unreadable stored data is kept; the origin's IndexedDB by default. */
+  setAside?: SetAsideStore;
 }
 
 /** The operations the views call, without the lists. */
@@ -42,7 +47,16 @@ export type TaskOperations = Omit<TaskContextValue, 'brainDumpTasks' | 'goalTask
 export class TaskStore {
   private state: StoreState;
   private readonly listeners = new Set<() => void>();
-  private readonly pendingBackups = new Map<ListKey, PendingBackup>();
+  private readonly aside: SetAsideStore;
+  /** Unreadable data found at loading, not yet kept in the set-aside store. */
+  private toSetAside: SetAsideEntry[];
+  /** Set-aside data that an earlier version kept in local storage, to be moved. */
+  private earlierSetAside: LoadResult['earlierSetAside'];
+  /** Lists that may not be written until their unreadable data is kept elsewhere. */
+  private readonly held = new Set<string>();
+  private setAsideState: 'idle' | 'pending' | 'failed' = 'idle';
+  private setAsideAttempt: Promise<void> = Promise.resolve();
+  private setAsideReported = false;
   /** Keys whose latest value could not be written; retried with the next write. */
   private readonly unsaved = new Set<WriteKey>();
   private readonly confirmationTimers = new Set<ReturnType<typeof setTimeout>>();
@@ -69,7 +83,10 @@ export class TaskStore {
     this.state = loaded.state;
     this.loadReports = loaded.effects;
     this.dayStored = loaded.dayStored;
-    for (const backup of loaded.backups) this.pendingBackups.set(backup.listKey, backup);
+    this.aside = deps.setAside ?? indexedDbSetAside();
+    this.toSetAside = loaded.setAside;
+    this.earlierSetAside = loaded.earlierSetAside;
+    for (const entry of loaded.setAside) this.held.add(entry.key);
 
     // Every operation is a change the user can take back, named for the history.
     const step =
@@ -138,12 +155,14 @@ export class TaskStore {
   }
 
   /**
-   * Brings the store to life: reports what could not be read, writes the
-   * three lists as loaded, runs the first day-change check and starts its
+   * Brings the store to life: reports what could not be read and sets it
+   * aside, writes the three lists as loaded (a list with unreadable data once
+   * that data is kept), runs the first day-change check and starts its
    * period. Starting again after stop() repeats the writes and the check.
    */
   start(): void {
     if (this.started) return;
+    this.setAside();
     const reports = this.loadReports;
     this.loadReports = [];
     this.apply({ state: this.state, effects: [...reports, ...ops.creationWrites(this.state, this.dayStored)] });
@@ -205,9 +224,63 @@ export class TaskStore {
     }
   }
 
+  /**
+   * Keeps unreadable data in the set-aside store, then writes the lists that
+   * were held back and tells the user once. Data an earlier version kept in
+   * local storage is moved along and its key removed, freeing room for the lists.
+   */
+  private setAside(): void {
+    if (this.setAsideState === 'pending') return;
+    const entries = [...this.toSetAside, ...this.earlierSetAside.flatMap((e) => e.entries)];
+    if (entries.length === 0 && this.earlierSetAside.length === 0) return;
+    this.setAsideState = 'pending';
+    const firstAttempt = !this.setAsideReported;
+    this.setAsideAttempt = this.aside.keep(entries).then(
+      () => {
+        this.setAsideState = 'idle';
+        const found = this.toSetAside.length > 0;
+        this.toSetAside = [];
+        this.held.clear();
+        for (const { storageKey } of this.earlierSetAside) {
+          try {
+            this.storage.removeItem(storageKey);
+          } catch (error) {
+            this.log.error(`Could not remove "${storageKey}":`, error);
+          }
+        }
+        this.earlierSetAside = [];
+        if (!this.started) return;
+        const saved = this.write(new Map());
+        if (found) this.reportSetAside();
+        if (!saved) this.notify(SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive');
+      },
+      (error: unknown) => {
+        // The lists holding unreadable data stay as stored, so nothing is
+        // lost; the next write tries again. A change made to such a list in
+        // the meantime is not saved, which the user is told from then on.
+        this.setAsideState = 'failed';
+        this.log.error('Could not set aside unreadable stored data; the lists holding it were left as stored:', error);
+        if (!this.started || this.toSetAside.length === 0) return;
+        if (firstAttempt) this.reportSetAside();
+        else this.notify(SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive');
+      },
+    );
+  }
+
+  /** Settles once the latest attempt to set unreadable data aside has ended, kept or not. */
+  whenSetAside(): Promise<void> {
+    return this.setAsideAttempt;
+  }
+
+  private reportSetAside(): void {
+    if (this.setAsideReported) return;
+    this.setAsideReported = true;
+    this.notify(SET_ASIDE_TITLE, SET_ASIDE_DESCRIPTION, 'destructive');
+  }
+
   /** Writes the values, plus any earlier value that failed. False when a write was refused. */
   private write(writes: Map<WriteKey, string>): boolean {
-    if (writes.size === 0) return true;
+    if (writes.size === 0 && this.unsaved.size === 0) return true;
     for (const key of this.unsaved) {
       if (!writes.has(key)) {
         writes.set(key, key === LAST_CHECK_DAY_KEY ? this.state.rememberedDay : serializeList(this.state[key]));
@@ -215,8 +288,13 @@ export class TaskStore {
     }
     let ok = true;
     for (const [key, value] of writes) {
+      if (this.held.has(key)) {
+        // Written once its unreadable data is kept; a failed set-aside is tried again.
+        this.unsaved.add(key);
+        if (this.setAsideState === 'failed') this.setAside();
+        continue;
+      }
       try {
-        if (key !== LAST_CHECK_DAY_KEY) this.writeBackupOf(key);
         this.storage.setItem(key, value);
         this.unsaved.delete(key);
       } catch (error) {
@@ -226,13 +304,5 @@ export class TaskStore {
       }
     }
     return ok;
-  }
-
-  /** Sets aside what could not be read from a list before the list is overwritten. */
-  private writeBackupOf(key: ListKey): void {
-    const backup = this.pendingBackups.get(key);
-    if (!backup) return;
-    this.storage.setItem(backup.key, backup.value);
-    this.pendingBackups.delete(key);
   }
 }

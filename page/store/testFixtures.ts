@@ -3,6 +3,8 @@ import { makeTimeBlock } from './timeBlocks';
 import type { Outcome, StoreState } from './state';
 import type { Task, TimeBlock } from './types';
 import type { StepContext } from './operations';
+import { MemoryStorage } from './memoryStorage';
+import { itemBytes, STORAGE_QUOTA_BYTES } from './usage';
 
 export const at = (y: number, m: number, d: number, h = 0, min = 0): Date => new Date(y, m - 1, d, h, min);
 
@@ -39,4 +41,23 @@ export const instancesOf = (list: readonly TimeBlock[]) => list.map((b) => b.ins
 export function wall(ms: number): number[] {
   const d = new Date(ms);
   return [d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes()];
+}
+
+/** A storage that refuses a write taking it past its quota, counted as WebKit counts. */
+export class QuotaStorage extends MemoryStorage {
+  constructor(readonly quota = STORAGE_QUOTA_BYTES) {
+    super();
+  }
+
+  usage(): number {
+    return Object.entries(this.entries()).reduce((sum, [k, v]) => sum + itemBytes(k, v), 0);
+  }
+
+  override setItem(key: string, value: string): void {
+    if (this.quota === Infinity) return super.setItem(key, value);
+    const before = this.getItem(key);
+    const next = this.usage() - (before === null ? 0 : itemBytes(key, before)) + itemBytes(key, String(value));
+    if (next > this.quota) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    super.setItem(key, value);
+  }
 }
