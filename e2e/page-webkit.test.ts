@@ -5,7 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, Key, Origin, type WebDriver, type WebElement } from 'selenium-webdriver';
 import { format } from 'date-fns';
 import { enUS } from 'date-fns/locale';
-import { startWebKitSession, waitForDocument, type WebKitSession } from './support/webkit';
+import { reloadWithStorage, startWebKitSession, waitForDocument, type WebKitSession } from './support/webkit';
 
 let session: WebKitSession;
 let driver: WebDriver;
@@ -22,22 +22,7 @@ afterAll(async () => {
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 /** Clears local storage, writes `storage`, and loads `path` afresh (a new document and a new store). */
-async function load(path = '/', storage: Record<string, string> = {}) {
-  await driver.executeScript(
-    `window.__stale = true;
-     localStorage.clear();
-     for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
-     // Navigate after the script has returned, so the command is not cut off by the unload.
-     const to = arguments[1];
-     setTimeout(() => { location.href = to; }, 0);`,
-    storage,
-    path,
-  );
-  await waitForDocument(
-    driver,
-    'return !window.__stale && document.readyState === "complete" && document.getElementById("root").childElementCount > 0',
-  );
-}
+const load = (path = '/', storage: Record<string, string> = {}) => reloadWithStorage(driver, path, storage);
 
 function blockAround(nowMs: number, content: string, extra: Record<string, unknown> = {}) {
   const start = nowMs - 5 * 60_000;

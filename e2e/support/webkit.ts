@@ -119,6 +119,8 @@ export interface WebKitSession {
 export interface WebKitSessionOptions {
   /** Reuse these folders (for a restart with the same stored data); removed by the caller. */
   home?: TempHome;
+  /** Run the app on this session bus (with services of the test's own on it); stopped by the caller. */
+  bus?: SessionBus;
 }
 
 /**
@@ -129,7 +131,8 @@ export async function startWebKitSession(options: WebKitSessionOptions = {}): Pr
   const binary = hostBinary('dayloft-automation');
   const ownHome = !options.home;
   const home = options.home ?? tempHome();
-  const bus = await startSessionBus();
+  const ownBus = !options.bus;
+  const bus = options.bus ?? (await startSessionBus());
   const port = await freePort();
   const driverProcess = spawn(process.env.WEBKIT_WEBDRIVER ?? '/usr/bin/WebKitWebDriver', [`--port=${port}`], {
     env: { ...process.env, ...home.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
@@ -140,7 +143,7 @@ export async function startWebKitSession(options: WebKitSessionOptions = {}): Pr
   const url = `http://127.0.0.1:${port}`;
   const cleanup = async () => {
     await stopChild(driverProcess);
-    await bus.stop();
+    if (ownBus) await bus.stop();
     if (ownHome) home.remove();
   };
   try {
@@ -186,5 +189,23 @@ export async function waitForDocument(driver: WebDriver, readyScript: string, ti
     },
     timeout,
     `waiting for ${what}`,
+  );
+}
+
+/** Clears local storage, writes `storage`, and loads `path` afresh (a new document and a new store). */
+export async function reloadWithStorage(driver: WebDriver, path = '/', storage: Record<string, string> = {}): Promise<void> {
+  await driver.executeScript(
+    `window.__stale = true;
+     localStorage.clear();
+     for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
+     // Navigate after the script has returned, so the command is not cut off by the unload.
+     const to = arguments[1];
+     setTimeout(() => { location.href = to; }, 0);`,
+    storage,
+    path,
+  );
+  await waitForDocument(
+    driver,
+    'return !window.__stale && document.readyState === "complete" && document.getElementById("root").childElementCount > 0',
   );
 }

@@ -7,12 +7,14 @@ import { DateHeader } from './DateHeader';
 import { NowCard, useNowTask } from './NowCard';
 import { ClearAllDialog } from './ClearAllDialog';
 import { UndoKeys } from './undoKeys';
+import { useBlockStartNotifications } from './useBlockStartNotifications';
 import styles from './PlannerPage.module.css';
 
 /** The planner's one screen: date, present task, task list, schedule and "Clear All Tasks". */
 export function PlannerPage() {
   const { scheduledTasks, clearAllTasks } = useTaskContext();
   const nowTask = useNowTask(scheduledTasks);
+  useBlockStartNotifications(scheduledTasks);
   const [dialogOpen, setDialogOpen] = useState(false);
 
   return (

@@ -19,6 +19,7 @@
 #include "core/navigation.h"
 #include "core/origin.h"
 #include "core/resolver.h"
+#include "core/settings.h"
 #include "core/storage.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/shell.h"
@@ -34,8 +35,11 @@ struct Shell {
   GObjectPtr<GtkApplication> app;
   GObjectPtr<WebKitWebContext> web_context;
   GObjectPtr<GdkPixbuf> icon;
+  GObjectPtr<WebKitUserContentManager> user_content;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
+  Settings settings;
+  std::string settings_file;
   const WindowConfig* window_config = nullptr;
   std::vector<guint> signal_sources;
 
@@ -75,6 +79,15 @@ StorageFolders user_storage_folders(const Shell& shell) {
   return storage_folders(g_get_user_data_dir(), g_get_user_cache_dir(), shell.context.identity.identifier);
 }
 
+// The page's origin holds the permission from the start, since WebKit only lets a page
+// ask for it from a click; a request is still answered by the same rule.
+void grant_notifications_to_the_page(WebKitWebContext* context, gpointer) {
+  WebKitSecurityOrigin* page = webkit_security_origin_new_for_uri(std::string(kPageStartUrl).c_str());
+  GList* allowed = g_list_append(nullptr, page);
+  webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+  g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
+}
+
 WebKitWebContext* make_web_context(Shell& shell) {
   const StorageFolders folders = user_storage_folders(shell);
   g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
@@ -84,6 +97,7 @@ WebKitWebContext* make_web_context(Shell& shell) {
   // already a secure context, and as a local scheme the module script with
   // its crossorigin attribute would be refused.
   webkit_web_context_register_uri_scheme(context, std::string(kPageScheme).c_str(), serve_request, &shell, nullptr);
+  g_signal_connect(context, "initialize-notification-permissions", G_CALLBACK(grant_notifications_to_the_page), nullptr);
   return context;
 }
 
@@ -211,6 +225,71 @@ gboolean keep_to_the_page(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 void view_requested_close(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
 
+// --- desktop notifications and the page's settings ------------------------------
+
+bool showing_the_page(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri != nullptr && on_origin(uri, kPageOrigin);
+}
+
+// The page may show desktop notifications (a block starting); nothing else
+// the view might show is given that, nor any other permission.
+gboolean decide_permission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) && showing_the_page(view)) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
+}
+
+void notification_clicked(WebKitNotification*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (shell->window) gtk_window_present(shell->window);
+}
+
+// WebKit shows the notification through the desktop's notification service;
+// a click on it brings the planner forward, even from behind other windows.
+gboolean notification_shown(WebKitWebView*, WebKitNotification* notification, gpointer data) {
+  g_signal_connect(notification, "clicked", G_CALLBACK(notification_clicked), data);
+  return FALSE;
+}
+
+// The page learns the settings from a script that runs before its own, and
+// only on its own origin.
+void install_page_settings(Shell& shell) {
+  webkit_user_content_manager_remove_all_scripts(shell.user_content.get());
+  const std::string pattern = std::string(kPageOrigin) + "/*";
+  const char* allow[] = {pattern.c_str(), nullptr};
+  g_autoptr(WebKitUserScript) script = webkit_user_script_new(
+      page_settings_script(shell.settings).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(shell.user_content.get(), script);
+}
+
+void run_page_script(WebKitWebView* view, const std::string& script) {
+#if WEBKIT_CHECK_VERSION(2, 40, 0)
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+#else
+  webkit_web_view_run_javascript(view, script.c_str(), nullptr, nullptr, nullptr);
+#endif
+}
+
+void notify_block_start_changed(GSimpleAction* action, GVariant* value, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  g_simple_action_set_state(action, value);
+  shell->settings.notify_block_start = g_variant_get_boolean(value);
+  std::string error;
+  if (!save_settings(shell->settings_file, shell->settings, &error)) {
+    g_printerr("%s: could not save the settings: %s\n", shell->context.identity.product_name.c_str(), error.c_str());
+  }
+  // A later load of the page reads the new value; the page shown now hears of it at once.
+  install_page_settings(*shell);
+  if (shell->view && showing_the_page(shell->view)) {
+    run_page_script(shell->view, page_settings_change_script(shell->settings));
+  }
+}
+
 void window_destroyed(GtkWidget*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   shell->window = nullptr;
@@ -254,7 +333,8 @@ WebKitWebView* make_view(Shell& shell, const WindowConfig& config) {
   // Zoom shortcuts are off by not adding any: WebKitGTK binds none of its own,
   // so the page keeps receiving Ctrl with +, - and 0 like any other key.
   return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context.get(), "settings",
-                                      settings, "is-controlled-by-automation", kControlledByAutomation, nullptr));
+                                      settings, "user-content-manager", shell.user_content.get(),
+                                      "is-controlled-by-automation", kControlledByAutomation, nullptr));
 }
 
 void open_window(Shell& shell, const WindowConfig& config) {
@@ -268,6 +348,8 @@ void open_window(Shell& shell, const WindowConfig& config) {
   // A page's window.close() (WebDriver's "close window" among them) closes the window.
   g_signal_connect(view, "close", G_CALLBACK(view_requested_close), window);
   g_signal_connect(view, "decide-policy", G_CALLBACK(keep_to_the_page), nullptr);
+  g_signal_connect(view, "permission-request", G_CALLBACK(decide_permission), nullptr);
+  g_signal_connect(view, "show-notification", G_CALLBACK(notification_shown), &shell);
 #ifdef DAYLOFT_BENCH
   g_signal_connect(view, "load-changed", G_CALLBACK(report_load), nullptr);
 #endif
@@ -308,7 +390,9 @@ GMenuModel* build_menu(const Shell& shell) {
   const std::string about = "About " + shell.context.identity.product_name;
   const std::string quit = "Quit " + shell.context.identity.product_name;
   submenu(shell.context.identity.product_name.c_str(),
-          {section({{about.c_str(), "app.about"}}), section({{quit.c_str(), "app.quit"}})});
+          {section({{about.c_str(), "app.about"}}),
+           section({{"Notify When a Block Starts", "app.notify-block-start"}}),
+           section({{quit.c_str(), "app.quit"}})});
   submenu("File", {section({{"Close Window", "win.close"}})});
   submenu("Edit", {section({{"Undo", "app.undo"}, {"Redo", "app.redo"}}),
                    section({{"Cut", "app.cut"}, {"Copy", "app.copy"}, {"Paste", "app.paste"},
@@ -332,6 +416,11 @@ void install_menu(Shell& shell) {
       {"select-all", editing_action, nullptr, nullptr, nullptr, {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(shell.app.get()), app_actions, G_N_ELEMENTS(app_actions), &shell);
+  // A boolean state makes the item a check box in every menu built from the model.
+  g_autoptr(GSimpleAction) notify = g_simple_action_new_stateful(
+      "notify-block-start", nullptr, g_variant_new_boolean(shell.settings.notify_block_start));
+  g_signal_connect(notify, "change-state", G_CALLBACK(notify_block_start_changed), &shell);
+  g_action_map_add_action(G_ACTION_MAP(shell.app.get()), G_ACTION(notify));
   g_autoptr(GMenuModel) menu = build_menu(shell);
   gtk_application_set_menubar(shell.app.get(), menu);
   const char* quit_keys[] = {"<Primary>q", nullptr};
@@ -342,7 +431,11 @@ void install_menu(Shell& shell) {
 
 void startup(GApplication*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
+  shell->settings_file = settings_path(g_get_user_config_dir(), shell->context.identity.identifier);
+  shell->settings = load_settings(shell->settings_file);
   install_menu(*shell);
+  shell->user_content.reset(webkit_user_content_manager_new());
+  install_page_settings(*shell);
   shell->web_context.reset(make_web_context(*shell));
 #ifdef DAYLOFT_AUTOMATION
   webkit_web_context_set_automation_allowed(shell->web_context.get(), TRUE);

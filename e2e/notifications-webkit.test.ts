@@ -1,0 +1,182 @@
+// Desktop notifications when a block starts, in the app itself: the app runs
+// on a private session bus where a notification service of the test's own
+// records every Notify call that WebKit makes for the page.
+import { spawn, execFile, type ChildProcess } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import { promisify } from 'node:util';
+import { afterEach, describe, expect, it } from 'vitest';
+import { hostBinary } from './support/server';
+import {
+  reloadWithStorage,
+  startSessionBus,
+  startWebKitSession,
+  stopChild,
+  tempHome,
+  type SessionBus,
+  type TempHome,
+  type WebKitSession,
+} from './support/webkit';
+
+const APP_ID = 'tech.orchell.dayloft';
+
+interface NotifyCall {
+  id: number;
+  app: string;
+  summary: string;
+  body: string;
+  actions: string[];
+}
+
+interface Recorder {
+  calls: NotifyCall[];
+  /** Clicks notification `id` as a person would on the desktop. */
+  click(id: number): void;
+  stop(): Promise<void>;
+}
+
+async function startRecorder(bus: SessionBus): Promise<Recorder> {
+  const child: ChildProcess = spawn(hostBinary('dayloft-notification-recorder'), [], {
+    env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
+    stdio: ['pipe', 'pipe', 'inherit'],
+  });
+  const calls: NotifyCall[] = [];
+  const lines = createInterface({ input: child.stdout! });
+  await new Promise<void>((resolve, reject) => {
+    lines.on('line', (line) => {
+      if (line === 'ready') resolve();
+      else calls.push(JSON.parse(line) as NotifyCall);
+    });
+    child.once('error', reject);
+    child.once('exit', (code) => reject(new Error(`the notification recorder exited with ${code}`)));
+  });
+  return {
+    calls,
+    click: (id) => child.stdin!.write(`click ${id}\n`),
+    stop: () => stopChild(child),
+  };
+}
+
+let bus: SessionBus | undefined;
+let recorder: Recorder | undefined;
+let session: WebKitSession | undefined;
+let home: TempHome | undefined;
+
+afterEach(async () => {
+  await session?.stop();
+  await recorder?.stop();
+  await bus?.stop();
+  home?.remove();
+  [session, recorder, bus, home] = [undefined, undefined, undefined, undefined];
+});
+
+const settingsFile = (h: TempHome) => join(h.env.XDG_CONFIG_HOME, APP_ID, 'settings.ini');
+
+async function startApp(settings?: string) {
+  home = tempHome();
+  if (settings !== undefined) {
+    mkdirSync(join(home.env.XDG_CONFIG_HOME, APP_ID), { recursive: true });
+    writeFileSync(settingsFile(home), settings);
+  }
+  bus = await startSessionBus();
+  recorder = await startRecorder(bus);
+  session = await startWebKitSession({ home, bus });
+  return { driver: session.driver, recorder, home, bus };
+}
+
+/** One block of `content`, `startIn` ms from the page's own present, `minutes` long. */
+async function loadWithBlock(session: WebKitSession, content: string, startIn: number, minutes = 30) {
+  const now = (await session.driver.executeScript('return Date.now()')) as number;
+  const start = now + startIn;
+  const end = start + minutes * 60_000;
+  const instanceId = `t-${now}`;
+  const block = {
+    startTimeMs: start,
+    endTimeMs: end,
+    instanceId,
+    task: { id: 't', content, createdAtMs: now, duration: 1, instanceId },
+    startTime: new Date(start).toISOString(),
+    endTime: new Date(end).toISOString(),
+  };
+  await reloadWithStorage(session.driver, '/', {
+    brainDumpTasks: JSON.stringify([{ id: 't', content, createdAtMs: now }]),
+    scheduledTasks: JSON.stringify([block]),
+  });
+  return { start, end };
+}
+
+/** The range as the schedule writes it, for the body of the notification. */
+function rangeText(start: number, end: number): string {
+  const part = (ms: number) => {
+    const d = new Date(ms);
+    const h = d.getHours() % 12 === 0 ? 12 : d.getHours() % 12;
+    return { text: d.getMinutes() === 0 ? `${h}` : `${h}:${String(d.getMinutes()).padStart(2, '0')}`, pm: d.getHours() >= 12 };
+  };
+  const [s, e] = [part(start), part(end)];
+  const suffix = (pm: boolean) => (pm ? 'PM' : 'AM');
+  return s.pm === e.pm ? `${s.text} - ${e.text}${suffix(e.pm)}` : `${s.text}${suffix(s.pm)} - ${e.text}${suffix(e.pm)}`;
+}
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+/** Waits until the page's present has passed `instant`, then a little longer for any late call. */
+async function waitPast(session: WebKitSession, instant: number, extra = 1_500) {
+  await session.driver.wait(async () => ((await session.driver.executeScript('return Date.now()')) as number) > instant, 15_000);
+  await sleep(extra);
+}
+
+const blockStartCalls = (r: Recorder) => r.calls.filter((c) => c.summary === 'Write report');
+
+describe('a notification when a block starts (WebKit, private session bus)', () => {
+  it('gives exactly one Notify call with the first line as title and the range as body; the page was granted the permission', async () => {
+    const app = await startApp();
+    const { start, end } = await loadWithBlock(session!, 'Write report\nsecond line', 2_000);
+    await app.driver.wait(async () => (await app.driver.executeScript('return Notification.permission')) === 'granted', 5_000, 'the permission');
+    await waitPast(session!, start);
+    expect(blockStartCalls(app.recorder)).toEqual([expect.objectContaining({ summary: 'Write report', body: rangeText(start, end) })]);
+  });
+
+  it('notifies while the window is minimized, and a click on the notification brings the window back', async () => {
+    const app = await startApp();
+    const { start } = await loadWithBlock(session!, 'Write report', 3_000);
+    const visibility = () => app.driver.executeScript('return document.visibilityState');
+    await app.driver.manage().window().minimize();
+    await app.driver.wait(async () => (await visibility()) === 'hidden', 5_000, 'the page to be hidden');
+    await waitPast(session!, start);
+    const calls = blockStartCalls(app.recorder);
+    expect(calls).toHaveLength(1);
+    expect(calls[0].actions).toContain('default');
+    app.recorder.click(calls[0].id);
+    await app.driver.wait(async () => (await visibility()) === 'visible', 5_000, 'the window to come back');
+  });
+
+  it('gives none for a block already running when the page opens', async () => {
+    const app = await startApp();
+    await loadWithBlock(session!, 'Write report', -60_000);
+    await sleep(3_000);
+    expect(blockStartCalls(app.recorder)).toEqual([]);
+  });
+
+  it('gives none with the menu item off in the stored settings', async () => {
+    const app = await startApp('[Notifications]\nBlockStart=false\n');
+    const { start } = await loadWithBlock(session!, 'Write report', 2_000);
+    await waitPast(session!, start);
+    expect(blockStartCalls(app.recorder)).toEqual([]);
+  });
+
+  it('stops at once, without a reload, when the menu item is turned off, and keeps it off in the key file', async () => {
+    const app = await startApp();
+    const { start } = await loadWithBlock(session!, 'Write report', 4_000);
+    // The menu's check item is the application's stateful action; desktop menus change it over the bus.
+    await promisify(execFile)(
+      'gdbus',
+      ['call', '--session', '--dest', APP_ID, '--object-path', `/${APP_ID.replaceAll('.', '/')}`,
+        '--method', 'org.gtk.Actions.SetState', 'notify-block-start', '<false>', '{}'],
+      { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: app.bus.address } },
+    );
+    await waitPast(session!, start);
+    expect(blockStartCalls(app.recorder)).toEqual([]);
+    expect(readFileSync(settingsFile(app.home), 'utf8')).toContain('BlockStart=false');
+  });
+});
