@@ -35,13 +35,13 @@ const toastTexts = () =>
  * Empties local storage and the set-aside database, stores `items` (a value
  * given as { repeat, times } is built in the page), and loads the planner afresh.
  */
-async function load(items: Record<string, string | { prefix: string; repeat: string; times: number }>) {
+async function load(items: Record<string, string | { prefix: string; repeat: string; times: number; suffix?: string }>) {
   await driver.executeAsyncScript(
     `const done = arguments[arguments.length - 1];
      window.__stale = true;
      localStorage.clear();
      for (const [k, v] of Object.entries(arguments[0])) {
-       localStorage.setItem(k, typeof v === 'string' ? v : v.prefix + v.repeat.repeat(v.times));
+       localStorage.setItem(k, typeof v === 'string' ? v : v.prefix + v.repeat.repeat(v.times) + (v.suffix ?? ''));
      }
      const deleting = indexedDB.deleteDatabase('dayloft');
      deleting.onsuccess = deleting.onerror = deleting.onblocked = () => {
@@ -84,9 +84,10 @@ function keptEntries(): Promise<KeptEntry[]> {
   );
 }
 
-async function waitForSetAsideNotice() {
-  await driver.wait(async () => (await toastTexts()).some((t) => t.includes(SET_ASIDE_DESCRIPTION)), 30_000, 'the set-aside notification');
+async function waitForToast(text: string) {
+  await driver.wait(async () => (await toastTexts()).some((t) => t.includes(text)), 30_000, `the notification "${text}"`);
 }
+const waitForSetAsideNotice = () => waitForToast(SET_ASIDE_DESCRIPTION);
 
 const task = (id: string, content: string, extra: Record<string, unknown> = {}) => ({ id, content, createdAtMs: 1_797_000_000_000, ...extra });
 
@@ -142,3 +143,32 @@ describe('stored data that cannot be read, in the app (WebKit)', () => {
     expect(files.some((f) => /indexeddb/i.test(f))).toBe(true);
   });
 });
+
+describe('odd stored values in the app (WebKit)', () => {
+  it('keeps a task whose "completed" is the text "false" through the rollover, and one with a lone surrogate', async () => {
+    const tasks = [
+      task('done', 'Finished yesterday', { completed: true }),
+      task('text', 'Not done at all', { completed: 'false' }),
+      task('half', 'Half an emoji \uD83D'),
+    ];
+    await load({ brainDumpTasks: JSON.stringify(tasks), lastCheckDay: 'Mon Dec 14 2020' });
+    await driver.wait(async () => (await storage()).lastCheckDay !== 'Mon Dec 14 2020', 10_000, 'the rollover');
+    const stored = JSON.parse((await storage()).brainDumpTasks);
+    expect(stored.map((t: { id: string; completed?: unknown }) => [t.id, t.completed])).toEqual([
+      ['text', 'false'],
+      ['half', undefined],
+    ]);
+    expect(stored[1].content).toBe('Half an emoji \uD83D');
+    const circles = await driver.findElements(By.css('button[aria-label^="Mark as"]'));
+    expect(await Promise.all(circles.map((c) => c.getAttribute('aria-label')))).toEqual(['Mark as done', 'Mark as done']);
+    expect(await toastTexts()).toEqual([]);
+  });
+
+  it('says once that storage is nearly full when the stored lists pass 80 % of the 5 MiB', async () => {
+    // About 4.1 MiB of Latin-1 text in one goal.
+    await load({ goalTasks: { prefix: '[{"id":"g","content":"', repeat: 'x', times: 4.1 * 1024 * 1024, suffix: '","isGoal":true,"createdAtMs":1}]' } });
+    await waitForToast('Remove tasks you no longer need');
+    expect(await toastTexts()).toEqual(['Storage nearly full: Remove tasks you no longer need to keep room for new ones.']);
+  });
+});
+

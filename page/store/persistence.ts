@@ -1,5 +1,6 @@
 import type { ScheduledTaskCopy, Task, TimeBlock } from './types';
 import { dayText, isValidInstant } from './time';
+import { storedBytes } from './usage';
 import { SET_ASIDE_PLACE, type SetAsideEntry } from './setAside';
 import {
   earlierSetAsideKeyFor,
@@ -13,16 +14,37 @@ import {
 
 // Records are never changed in place, so the JSON text of each one can be
 // kept and reused: rewriting a long list then costs one join instead of
-// serialising every block (and formatting two dates per block) again.
-const jsonCache = new WeakMap<object, string>();
+// serialising every block (and formatting two dates per block) again. Whether
+// the text holds a character beyond Latin-1 is kept with it, so that the size
+// of a list as storage counts it needs no scan of the whole text.
+interface RecordText {
+  json: string;
+  wide: boolean;
+}
+const jsonCache = new WeakMap<object, RecordText>();
 
-function recordJson(record: object): string {
+function recordText(record: object): RecordText {
   let text = jsonCache.get(record);
   if (text === undefined) {
-    text = JSON.stringify(record);
+    const json = JSON.stringify(record);
+    text = { json, wide: storedBytes(json) > json.length };
     jsonCache.set(record, text);
   }
   return text;
+}
+
+/** A list's stored form with the bytes that storage counts for it. */
+export function serializeListSized(list: readonly object[]): { value: string; bytes: number } {
+  if (list.length === 0) return { value: '[]', bytes: 2 };
+  const parts = new Array<string>(list.length);
+  let wide = false;
+  for (let i = 0; i < list.length; i++) {
+    const text = recordText(list[i]);
+    parts[i] = text.json;
+    wide ||= text.wide;
+  }
+  const value = `[${parts.join(',')}]`;
+  return { value, bytes: wide ? value.length * 2 : value.length };
 }
 
 /**
@@ -30,14 +52,11 @@ function recordJson(record: object): string {
  * date-times as 24-character UTC ISO text (Date#toJSON).
  */
 export function serializeList(list: readonly object[]): string {
-  if (list.length === 0) return '[]';
-  const parts = new Array<string>(list.length);
-  for (let i = 0; i < list.length; i++) parts[i] = recordJson(list[i]);
-  return `[${parts.join(',')}]`;
+  return serializeListSized(list).value;
 }
 
 export function listWrite(state: StoreState, key: ListKey): Effect {
-  return { type: 'write', key, value: serializeList(state[key]) };
+  return { type: 'write', key, ...serializeListSized(state[key]) };
 }
 
 function isObject(value: unknown): value is Record<string, unknown> {

@@ -36,7 +36,13 @@ export type Effect =
       delayMs?: number;
     }
   | { type: 'console'; level: 'error' | 'warn'; args: unknown[] }
-  | { type: 'write'; key: ListKey | typeof LAST_CHECK_DAY_KEY; value: string };
+  | {
+      type: 'write';
+      key: ListKey | typeof LAST_CHECK_DAY_KEY;
+      value: string;
+      /** Bytes that storage counts for the value, when already known. */
+      bytes?: number;
+    };
 
 /** The result of a store step: the new state and what is to be done about it. */
 export interface Outcome {
@@ -49,6 +55,8 @@ export interface StorageLike {
   getItem(key: string): string | null;
   setItem(key: string, value: string): void;
   removeItem(key: string): void;
+  readonly length: number;
+  key(index: number): string | null;
 }
 
 /** Source of the current instant. */

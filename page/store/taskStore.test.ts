@@ -1,5 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { TaskStore, SAVE_FAILED_DESCRIPTION, SAVE_FAILED_TITLE, SET_ASIDE_DESCRIPTION, SET_ASIDE_TITLE } from './taskStore';
+import {
+  NEARLY_FULL_DESCRIPTION,
+  NEARLY_FULL_TITLE,
+  SAVE_FAILED_DESCRIPTION,
+  SAVE_FAILED_TITLE,
+  SET_ASIDE_DESCRIPTION,
+  SET_ASIDE_TITLE,
+  TaskStore,
+} from './taskStore';
+import { STORAGE_QUOTA_BYTES } from './usage';
 import { MemorySetAside, SET_ASIDE_PLACE } from './setAside';
 import { MemoryStorage } from './memoryStorage';
 import { getNotificationState, resetNotificationQueueForTests } from './notifications';
@@ -161,6 +170,76 @@ describe('stored data that cannot be read', () => {
     expect(storage.getItem('goalTasks.unreadable')).toBe('old');
     expect(storage.getItem('goalTasks')).toBe('[]');
     expect(notify).not.toHaveBeenCalled();
+  });
+});
+
+describe('storage nearly full', () => {
+  const nearlyFull = [NEARLY_FULL_TITLE, NEARLY_FULL_DESCRIPTION, 'destructive'];
+  const saveFailed = [SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive'];
+  const MiB = 1024 * 1024;
+  /** A stored task list of about `bytes` bytes of Latin-1 text. */
+  const listOf = (bytes: number) => serializeList([task('big', { content: 'x'.repeat(bytes - 60) })]);
+  const warnings = (notify: ReturnType<typeof vi.fn>) => notify.mock.calls.filter((c) => c[0] === NEARLY_FULL_TITLE).length;
+
+  it.each([
+    ['well below 80 %', { brainDumpTasks: listOf(3 * MiB) }, 0],
+    ['past 80 % in one list', { brainDumpTasks: listOf(4.1 * MiB) }, 1],
+    ['past 80 % over several keys, a foreign one included', { brainDumpTasks: listOf(2 * MiB), goalTasks: listOf(1.5 * MiB), notes: 'n'.repeat(0.6 * MiB) }, 1],
+    ['at 42 % as Latin-1 but past 80 % once one emoji doubles the list', { brainDumpTasks: listOf(2.2 * MiB).replace('xx', '🎉') }, 1],
+  ])('at start, %s: %i warning', (_name, items, count) => {
+    const { store, notify } = setup(items, new RefusingStorage());
+    store.start();
+    expect(warnings(notify)).toBe(count);
+  });
+
+  it('warns once, after the change that first passes 80 %, and not for later changes in the session', () => {
+    const { store, ops, notify } = setup({ goalTasks: listOf(3.9 * MiB) }, new RefusingStorage());
+    store.start();
+    ops.addBrainDumpTask('small');
+    expect(warnings(notify)).toBe(0);
+    ops.addBrainDumpTask('y'.repeat(0.2 * MiB));
+    expect(notify.mock.calls.at(-1)).toEqual(nearlyFull);
+    ops.addBrainDumpTask('more');
+    ops.removeTask('id-2');
+    ops.addBrainDumpTask('z'.repeat(0.2 * MiB));
+    expect(warnings(notify)).toBe(1);
+  });
+
+  it('counts a list as two bytes a character once a character beyond Latin-1 enters it', () => {
+    const { store, ops, notify } = setup({ brainDumpTasks: listOf(2.2 * MiB) }, new RefusingStorage());
+    store.start();
+    expect(warnings(notify)).toBe(0);
+    ops.addBrainDumpTask('Call “Mum”');
+    expect(notify.mock.calls.at(-1)).toEqual(nearlyFull);
+  });
+
+  it('says only that the change was not saved when a write is refused', () => {
+    const { store, ops, notify } = setup({ goalTasks: listOf(3.95 * MiB) }, new RefusingStorage());
+    store.start();
+    notify.mockClear();
+    ops.addBrainDumpTask('w'.repeat(1.5 * MiB));
+    expect(notify.mock.calls).toEqual([saveFailed]);
+    // Deleting the unsaved task makes the room again; the warning comes with
+    // the first saved change that passes 80 %.
+    ops.removeTask('id-1');
+    expect(warnings(notify)).toBe(0);
+    ops.addBrainDumpTask('w'.repeat(0.1 * MiB));
+    expect(notify.mock.calls.at(-1)).toEqual(nearlyFull);
+  });
+
+  it('waits for unreadable data to be kept before judging, since its list is about to shrink', async () => {
+    const { store, notify } = setup({ scheduledTasks: `[${'x'.repeat(4.5 * MiB)}` }, new RefusingStorage());
+    store.start();
+    await store.whenSetAside();
+    expect(notify.mock.calls).toEqual([[SET_ASIDE_TITLE, SET_ASIDE_DESCRIPTION, 'destructive']]);
+  });
+
+  it('keeps up with copies of an earlier version being moved out of local storage', async () => {
+    const { storage, store, notify } = setup({ 'goalTasks.unreadable': 'o'.repeat(4.5 * MiB) }, new RefusingStorage());
+    store.start();
+    await store.whenSetAside();
+    expect(storage.usage()).toBeLessThan(STORAGE_QUOTA_BYTES * 0.8);
+    expect(warnings(notify)).toBe(0);
   });
 });
 

@@ -1,7 +1,8 @@
 import type { Instant, TaskContextValue } from './types';
 import { newUuid } from './ids';
 import { raiseNotification } from './notifications';
-import { loadState, serializeList, type LoadResult } from './persistence';
+import { loadState, serializeListSized, type LoadResult } from './persistence';
+import { itemBytes, NEARLY_FULL_SHARE, STORAGE_QUOTA_BYTES, storedBytes } from './usage';
 import { indexedDbSetAside, type SetAsideEntry, type SetAsideStore } from './setAside';
 import * as ops from './operations';
 import * as history from './history';
@@ -22,8 +23,11 @@ export const SAVE_FAILED_TITLE = 'Changes not saved';
 export const SAVE_FAILED_DESCRIPTION = 'Your storage is full; the latest change could not be saved.';
 export const SET_ASIDE_TITLE = 'Saved tasks set aside';
 export const SET_ASIDE_DESCRIPTION = 'Some saved tasks could not be read and were kept aside.';
+export const NEARLY_FULL_TITLE = 'Storage nearly full';
+export const NEARLY_FULL_DESCRIPTION = 'Remove tasks you no longer need to keep room for new ones.';
 
 type WriteKey = ListKey | typeof LAST_CHECK_DAY_KEY;
+type Write = { value: string; bytes?: number };
 
 export const systemClock: Clock = { now: () => Date.now() };
 
@@ -57,6 +61,10 @@ export class TaskStore {
   private setAsideState: 'idle' | 'pending' | 'failed' = 'idle';
   private setAsideAttempt: Promise<void> = Promise.resolve();
   private setAsideReported = false;
+  /** Bytes that storage counts for each key, measured at start and kept up with every write. */
+  private usageByKey: Map<string, number> | undefined;
+  private usage = 0;
+  private nearlyFullReported = false;
   /** Keys whose latest value could not be written; retried with the next write. */
   private readonly unsaved = new Set<WriteKey>();
   private readonly confirmationTimers = new Set<ReturnType<typeof setTimeout>>();
@@ -162,6 +170,7 @@ export class TaskStore {
    */
   start(): void {
     if (this.started) return;
+    this.measureUsage();
     this.setAside();
     const reports = this.loadReports;
     this.loadReports = [];
@@ -198,9 +207,9 @@ export class TaskStore {
     const changed = outcome.state !== this.state;
     this.state = outcome.state;
     const notifications: Extract<Effect, { type: 'notify' }>[] = [];
-    const writes = new Map<WriteKey, string>();
+    const writes = new Map<WriteKey, Write>();
     for (const effect of outcome.effects) {
-      if (effect.type === 'write') writes.set(effect.key, effect.value);
+      if (effect.type === 'write') writes.set(effect.key, effect);
       else if (effect.type === 'console') this.log[effect.level](...effect.args);
       else notifications.push(effect);
     }
@@ -222,6 +231,47 @@ export class TaskStore {
         this.confirmationTimers.add(timer);
       }
     }
+    // After the step's own confirmation, so that it is the one left showing.
+    this.warnIfNearlyFull(Math.max(0, ...notifications.map((n) => n.delayMs ?? 0)));
+  }
+
+  /** Measures what every stored item takes, once. */
+  private measureUsage(): void {
+    if (this.usageByKey) return;
+    this.usageByKey = new Map();
+    for (let i = 0; i < this.storage.length; i++) {
+      const key = this.storage.key(i);
+      const value = key === null ? null : this.storage.getItem(key);
+      if (key !== null && value !== null) this.track(key, itemBytes(key, value));
+    }
+  }
+
+  private track(key: string, bytes: number): void {
+    if (!this.usageByKey) return;
+    this.usage += bytes - (this.usageByKey.get(key) ?? 0);
+    if (bytes === 0) this.usageByKey.delete(key);
+    else this.usageByKey.set(key, bytes);
+  }
+
+  /**
+   * Tells the user once per session when storage first passes the share of
+   * the quota, while there is still room to act. While unreadable data is
+   * being set aside, storage is about to shrink, so nothing is said then.
+   */
+  private warnIfNearlyFull(delayMs = 0): void {
+    if (this.nearlyFullReported || this.setAsideState === 'pending') return;
+    if (this.usage <= STORAGE_QUOTA_BYTES * NEARLY_FULL_SHARE) return;
+    this.nearlyFullReported = true;
+    const warn = () => this.notify(NEARLY_FULL_TITLE, NEARLY_FULL_DESCRIPTION, 'destructive');
+    if (delayMs === 0) {
+      warn();
+      return;
+    }
+    const timer = setTimeout(() => {
+      this.confirmationTimers.delete(timer);
+      warn();
+    }, delayMs);
+    this.confirmationTimers.add(timer);
   }
 
   /**
@@ -244,6 +294,7 @@ export class TaskStore {
         for (const { storageKey } of this.earlierSetAside) {
           try {
             this.storage.removeItem(storageKey);
+            this.track(storageKey, 0);
           } catch (error) {
             this.log.error(`Could not remove "${storageKey}":`, error);
           }
@@ -253,6 +304,7 @@ export class TaskStore {
         const saved = this.write(new Map());
         if (found) this.reportSetAside();
         if (!saved) this.notify(SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive');
+        else this.warnIfNearlyFull();
       },
       (error: unknown) => {
         // The lists holding unreadable data stay as stored, so nothing is
@@ -279,15 +331,15 @@ export class TaskStore {
   }
 
   /** Writes the values, plus any earlier value that failed. False when a write was refused. */
-  private write(writes: Map<WriteKey, string>): boolean {
+  private write(writes: Map<WriteKey, Write>): boolean {
     if (writes.size === 0 && this.unsaved.size === 0) return true;
     for (const key of this.unsaved) {
       if (!writes.has(key)) {
-        writes.set(key, key === LAST_CHECK_DAY_KEY ? this.state.rememberedDay : serializeList(this.state[key]));
+        writes.set(key, key === LAST_CHECK_DAY_KEY ? { value: this.state.rememberedDay } : serializeListSized(this.state[key]));
       }
     }
     let ok = true;
-    for (const [key, value] of writes) {
+    for (const [key, { value, bytes }] of writes) {
       if (this.held.has(key)) {
         // Written once its unreadable data is kept; a failed set-aside is tried again.
         this.unsaved.add(key);
@@ -297,6 +349,7 @@ export class TaskStore {
       try {
         this.storage.setItem(key, value);
         this.unsaved.delete(key);
+        this.track(key, storedBytes(key) + (bytes ?? storedBytes(value)));
       } catch (error) {
         ok = false;
         this.unsaved.add(key);
