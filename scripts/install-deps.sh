@@ -14,6 +14,8 @@ APT_PACKAGES=(
   libgl1-mesa-dri
   # a display, a window manager and the X tools the end-to-end tests drive
   xvfb xauth openbox wmctrl xdotool x11-utils imagemagick dbus dbus-x11
+  # gdbus, with which a test changes an application action the way a desktop menu does
+  libglib2.0-bin
   fonts-dejavu-core
   # the real engine through WebDriver, and Chromium for browser tests
   webkit2gtk-driver chromium
