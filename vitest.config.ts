@@ -8,7 +8,17 @@ const storeZones = ['UTC', 'Europe/Berlin', 'America/Santiago'];
 
 export default defineConfig({
   plugins: [react()],
+  resolve: {
+    // Preact ships separate CommonJS and ES module builds, each with its own
+    // state. Libraries are taken as their ES module builds and run through
+    // Vite, so that every view shares one instance of the view layer.
+    mainFields: ['module', 'main'],
+    // "react" and "react-dom" are Preact's compatibility layer (see
+    // package.json); the testing library's act() is Preact's own.
+    alias: { 'react-dom/test-utils': 'preact/test-utils' },
+  },
   test: {
+    server: { deps: { inline: [/@testing-library\/react/, /@dnd-kit\//] } },
     projects: [
       ...storeZones.map((tz) => ({
         extends: true as const,
@@ -25,6 +35,7 @@ export default defineConfig({
         test: {
           name: 'view',
           include: ['page/view/**/*.test.{ts,tsx}', 'page/theme/**/*.test.{ts,tsx}'],
+          setupFiles: ['page/view/testSetup.ts'],
           environment: 'jsdom',
           env: { TZ: 'Europe/Berlin' },
         },

@@ -1,5 +1,17 @@
-import * as AlertDialog from '@radix-ui/react-alert-dialog';
-import type { ReactElement, ReactNode } from 'react';
+import {
+  cloneElement,
+  useEffect,
+  useId,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type KeyboardEvent as ReactKeyboardEvent,
+  type MouseEvent as ReactMouseEvent,
+  type ReactElement,
+  type ReactNode,
+  type Ref,
+} from 'react';
+import { createPortal } from 'react-dom';
 import { Button } from './Button';
 import styles from './ConfirmDialog.module.css';
 
@@ -24,14 +36,70 @@ function join(...classes: (string | undefined)[]): string {
   return classes.filter(Boolean).join(' ');
 }
 
+const FOCUSABLE = 'button:not(:disabled), [href], input:not(:disabled), select:not(:disabled), textarea:not(:disabled), [tabindex]:not([tabindex="-1"])';
+
+/** Tab and Shift+Tab wrap around inside `box` instead of leaving it for the browser's own controls. */
+function wrapTab(event: ReactKeyboardEvent<HTMLElement>, box: HTMLElement): void {
+  if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
+  const stops = Array.from(box.querySelectorAll<HTMLElement>(FOCUSABLE));
+  if (stops.length === 0) return;
+  const first = stops[0];
+  const last = stops[stops.length - 1];
+  const at = document.activeElement;
+  if (event.shiftKey && (at === first || at === box)) {
+    event.preventDefault();
+    last.focus();
+  } else if (!event.shiftKey && at === last) {
+    event.preventDefault();
+    first.focus();
+  }
+}
+
 /**
- * A modal confirmation: focus starts on the cancel button and is trapped
- * inside, Escape cancels, a press outside is ignored, and focus returns to
- * the trigger on close.
+ * Whether the dialog's box is still to be shown: while open, and after closing
+ * until its closing animation has ended.
+ */
+function usePresence(open: boolean): [present: boolean, exited: () => void] {
+  const [gone, setGone] = useState(!open);
+  useLayoutEffect(() => {
+    if (open) setGone(false);
+  }, [open]);
+  return [open || !gone, () => setGone(true)];
+}
+
+/** Calls `done` once the element's running CSS animation ends, or at once when it has none. */
+function afterAnimation(el: HTMLElement, done: () => void): () => void {
+  const name = getComputedStyle(el).animationName;
+  if (!name || name === 'none') {
+    done();
+    return () => {};
+  }
+  const end = (event: Event) => {
+    if (event.target === el) done();
+  };
+  el.addEventListener('animationend', end);
+  el.addEventListener('animationcancel', end);
+  return () => {
+    el.removeEventListener('animationend', end);
+    el.removeEventListener('animationcancel', end);
+  };
+}
+
+function setRef<T>(ref: Ref<T> | undefined, value: T | null): void {
+  if (typeof ref === 'function') ref(value);
+  else if (ref) (ref as { current: T | null }).current = value;
+}
+
+/**
+ * A modal confirmation on the platform's own dialog element, so the rest of
+ * the page is inert and the box sits in the top layer. Focus starts on the
+ * cancel button and Tab wraps inside; Escape cancels; a press outside is
+ * ignored; focus returns to the trigger on close. The box stays in the
+ * document until its closing animation has played.
  */
 export function ConfirmDialog({
   trigger,
-  open,
+  open: openProp,
   onOpenChange,
   title,
   description,
@@ -43,30 +111,134 @@ export function ConfirmDialog({
   confirmClassName,
   cancelClassName,
 }: ConfirmDialogProps) {
+  const [openInside, setOpenInside] = useState(false);
+  const open = openProp ?? openInside;
+  const [present, exited] = usePresence(open);
+  const triggerRef = useRef<HTMLElement | null>(null);
+  const boxRef = useRef<HTMLDialogElement>(null);
+  const cancelRef = useRef<HTMLButtonElement>(null);
+  const id = useId();
+  const titleId = `${id}-title`;
+  const descriptionId = `${id}-description`;
+  const state = open ? 'open' : 'closed';
+
+  const setOpen = (next: boolean) => {
+    if (openProp === undefined) setOpenInside(next);
+    onOpenChange?.(next);
+  };
+  const latestSetOpen = useRef(setOpen);
+  latestSetOpen.current = setOpen;
+
+  // Shown as a modal as soon as the box is in the document; focus goes to Cancel,
+  // the least harmful choice, and back to the trigger when the box leaves.
+  useLayoutEffect(() => {
+    if (!present) return;
+    const box = boxRef.current!;
+    if (!box.open) box.showModal();
+    cancelRef.current?.focus();
+    return () => {
+      if (box.open) box.close();
+      triggerRef.current?.focus();
+    };
+  }, [present]);
+
+  // Escape is taken before anything else on the page sees it, so a notification
+  // under the dialog stays. The element's own cancel request is turned into the
+  // same closing, with its animation, instead of an abrupt close.
+  useEffect(() => {
+    if (!open) return;
+    const box = boxRef.current!;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      event.preventDefault();
+      latestSetOpen.current(false);
+    };
+    const onCancelRequest = (event: Event) => {
+      event.preventDefault();
+      latestSetOpen.current(false);
+    };
+    document.addEventListener('keydown', onKeyDown, true);
+    box.addEventListener('cancel', onCancelRequest);
+    return () => {
+      document.removeEventListener('keydown', onKeyDown, true);
+      box.removeEventListener('cancel', onCancelRequest);
+    };
+  }, [open]);
+
+  useLayoutEffect(() => {
+    if (open || !present) return;
+    return afterAnimation(boxRef.current!, exited);
+  }, [open, present]);
+
+  const triggerProps = trigger.props as { onClick?: (event: ReactMouseEvent<HTMLElement>) => void };
+  const ownTriggerRef = (trigger as unknown as { ref?: Ref<HTMLElement> }).ref;
+  const control = cloneElement(trigger as ReactElement<Record<string, unknown>>, {
+    ref: (el: HTMLElement | null) => {
+      triggerRef.current = el;
+      setRef(ownTriggerRef, el);
+    },
+    'aria-haspopup': 'dialog',
+    'aria-expanded': open,
+    'aria-controls': present ? id : undefined,
+    'data-state': state,
+    onClick: (event: ReactMouseEvent<HTMLElement>) => {
+      triggerProps.onClick?.(event);
+      if (!event.defaultPrevented) setOpen(!open);
+    },
+  });
+
   return (
-    <AlertDialog.Root open={open} onOpenChange={onOpenChange}>
-      <AlertDialog.Trigger asChild>{trigger}</AlertDialog.Trigger>
-      <AlertDialog.Portal>
-        <AlertDialog.Overlay className={styles.overlay} />
-        <AlertDialog.Content className={join(styles.content, contentClassName)}>
-          <div className={styles.header}>
-            <AlertDialog.Title className={styles.title}>{title}</AlertDialog.Title>
-            <AlertDialog.Description className={styles.description}>{description}</AlertDialog.Description>
-          </div>
-          <div className={styles.footer}>
-            <AlertDialog.Cancel asChild>
-              <Button kind="outline" className={join(styles.cancel, cancelClassName)} onClick={onCancel}>
-                {cancelLabel}
-              </Button>
-            </AlertDialog.Cancel>
-            <AlertDialog.Action asChild>
-              <Button className={confirmClassName} onClick={onConfirm}>
-                {confirmLabel}
-              </Button>
-            </AlertDialog.Action>
-          </div>
-        </AlertDialog.Content>
-      </AlertDialog.Portal>
-    </AlertDialog.Root>
+    <>
+      {control}
+      {present &&
+        createPortal(
+          <>
+            <div className={styles.overlay} data-state={state} aria-hidden="true" />
+            <dialog
+              ref={boxRef}
+              id={id}
+              role="alertdialog"
+              aria-modal="true"
+              aria-labelledby={titleId}
+              aria-describedby={descriptionId}
+              data-state={state}
+              className={join(styles.content, contentClassName)}
+              onKeyDown={(event) => wrapTab(event, event.currentTarget)}
+            >
+              <div className={styles.header}>
+                <h2 id={titleId} className={styles.title}>
+                  {title}
+                </h2>
+                <p id={descriptionId} className={styles.description}>
+                  {description}
+                </p>
+              </div>
+              <div className={styles.footer}>
+                <Button
+                  ref={cancelRef}
+                  kind="outline"
+                  className={join(styles.cancel, cancelClassName)}
+                  onClick={() => {
+                    onCancel?.();
+                    setOpen(false);
+                  }}
+                >
+                  {cancelLabel}
+                </Button>
+                <Button
+                  className={confirmClassName}
+                  onClick={() => {
+                    onConfirm?.();
+                    setOpen(false);
+                  }}
+                >
+                  {confirmLabel}
+                </Button>
+              </div>
+            </dialog>
+          </>,
+          document.body,
+        )}
+    </>
   );
 }

@@ -1,10 +1,11 @@
-import { format } from 'date-fns';
-import { enUS } from 'date-fns/locale';
 import styles from './PlannerPage.module.css';
 
-/** "SUN 1 DEC": English names whatever the user's language, no year. */
+const DAYS = ['SUN', 'MON', 'TUE', 'WED', 'THU', 'FRI', 'SAT'];
+const MONTHS = ['JAN', 'FEB', 'MAR', 'APR', 'MAY', 'JUN', 'JUL', 'AUG', 'SEP', 'OCT', 'NOV', 'DEC'];
+
+/** "SUN 1 DEC": English names whatever the user's language, no year, in local time. */
 export function formatHeaderDate(date: Date): string {
-  return format(date, 'EEE d MMM', { locale: enUS }).toUpperCase();
+  return `${DAYS[date.getDay()]} ${date.getDate()} ${MONTHS[date.getMonth()]}`;
 }
 
 /** Formatted afresh on every redraw of the page; it has no timer of its own. */

@@ -1,10 +1,7 @@
 import { useEffect } from 'react';
-import { useLocation } from 'react-router';
 import styles from './NotFoundPage.module.css';
 
-export function NotFoundPage() {
-  const { pathname } = useLocation();
-
+export function NotFoundPage({ pathname }: { pathname: string }) {
   useEffect(() => {
     console.error('404 Error: User attempted to access non-existent route:', pathname);
   }, [pathname]);

@@ -1,11 +1,22 @@
-import * as Toast from '@radix-ui/react-toast';
-import { useEffect, useState } from 'react';
+import {
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type PointerEvent as ReactPointerEvent,
+} from 'react';
 import { getNotificationState, subscribeNotifications } from '../store/notifications';
-import type { NotificationState } from '../store/types';
+import type { Notification } from '../store/types';
 import styles from './NotificationOutlet.module.css';
 
 /** How long a notification stays up, paused while hovered, focused or the window is inactive. */
 export const NOTIFICATION_DURATION_MS = 5000;
+/** A swipe to the right this long or longer closes the notification; a shorter one springs back. */
+export const SWIPE_CLOSE_PX = 50;
+/** How long the spoken copy of a notification stays in the document. */
+const ANNOUNCE_MS = 1000;
+const HOTKEY = 'F8';
 
 function CrossGlyph() {
   return (
@@ -25,44 +36,242 @@ function CrossGlyph() {
 }
 
 /**
- * Shows the notification queue's one record at the bottom of the window. The
- * description is the body; the title is only the hover text.
+ * The countdown of one notification: `remaining` is what is left of the
+ * 5000 ms when it was last paused; a running stretch is measured from `since`.
  */
-export function NotificationOutlet() {
-  const [state, setState] = useState<NotificationState>(getNotificationState);
-
+function useCountdown(running: boolean, onElapsed: () => void): void {
+  const remaining = useRef(NOTIFICATION_DURATION_MS);
+  const elapsed = useRef(onElapsed);
+  elapsed.current = onElapsed;
   useEffect(() => {
-    const unsubscribe = subscribeNotifications(setState);
-    // Catch anything raised between the first render and the registration.
-    setState(getNotificationState());
-    return unsubscribe;
+    if (!running) return;
+    const since = Date.now();
+    const timer = setTimeout(() => {
+      remaining.current = 0;
+      elapsed.current();
+    }, remaining.current);
+    return () => {
+      clearTimeout(timer);
+      remaining.current = Math.max(0, remaining.current - (Date.now() - since));
+    };
+  }, [running]);
+}
+
+/**
+ * A copy of the text for screen readers, in a live region that exists a frame
+ * before the text is put in (so it is announced) and goes a second later.
+ */
+function Announcement({ text }: { text: string }) {
+  const [phase, setPhase] = useState<'empty' | 'spoken' | 'done'>('empty');
+  useEffect(() => {
+    const frame = requestAnimationFrame(() => setPhase('spoken'));
+    const timer = setTimeout(() => setPhase('done'), ANNOUNCE_MS);
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
   }, []);
+  if (phase === 'done') return null;
+  return (
+    <div role="status" aria-live="assertive" aria-atomic="true" className={styles.spoken}>
+      {phase === 'spoken' ? `Notification ${text}` : ''}
+    </div>
+  );
+}
+
+interface Swipe {
+  pointerId: number;
+  x: number;
+  y: number;
+  /** Set once the pointer has moved to the right far enough to count as a swipe. */
+  dx: number | null;
+}
+
+/** Rightward distance of a pointer move; a move the other way counts as none. */
+const rightward = (start: Swipe, event: ReactPointerEvent) => Math.max(0, event.clientX - start.x);
+
+interface ItemProps {
+  note: Notification;
+  paused: boolean;
+  onClosed(focusWasInside: boolean): void;
+}
+
+function NotificationItem({ note, paused, onClosed }: ItemProps) {
+  const ref = useRef<HTMLLIElement>(null);
+  const swipe = useRef<Swipe | null>(null);
+  const [gone, setGone] = useState(!note.open);
+  const close = () => {
+    onClosed(ref.current?.contains(document.activeElement) ?? false);
+    note.onOpenChange(false);
+  };
+  useCountdown(note.open && !paused, close);
+
+  // Closed records stay in the queue for a while; the item leaves once its
+  // closing animation has played.
+  useLayoutEffect(() => {
+    if (note.open) {
+      setGone(false);
+      return;
+    }
+    const el = ref.current;
+    if (!el) return;
+    const name = getComputedStyle(el).animationName;
+    if (!name || name === 'none') {
+      setGone(true);
+      return;
+    }
+    const end = (event: Event) => {
+      if (event.target === el) setGone(true);
+    };
+    el.addEventListener('animationend', end);
+    el.addEventListener('animationcancel', end);
+    return () => {
+      el.removeEventListener('animationend', end);
+      el.removeEventListener('animationcancel', end);
+    };
+  }, [note.open]);
+
+  if (!note.open && gone) return null;
+
+  // Swipes follow the pointer through a custom property set on the element
+  // itself, so a move costs no redraw of the component.
+  const onPointerDown = (event: ReactPointerEvent<HTMLLIElement>) => {
+    if (event.button !== 0) return;
+    swipe.current = { pointerId: event.pointerId, x: event.clientX, y: event.clientY, dx: null };
+  };
+  const onPointerMove = (event: ReactPointerEvent<HTMLLIElement>) => {
+    const start = swipe.current;
+    if (!start || start.pointerId !== event.pointerId) return;
+    const el = event.currentTarget;
+    const dx = rightward(start, event);
+    const buffer = event.pointerType === 'touch' ? 10 : 2;
+    if (start.dx === null) {
+      if (dx > buffer) {
+        start.dx = dx;
+        el.setPointerCapture?.(event.pointerId);
+        el.setAttribute('data-swipe', 'start');
+      } else if (Math.abs(event.clientX - start.x) > buffer || Math.abs(event.clientY - start.y) > buffer) {
+        // Moved the wrong way first: this press is no swipe.
+        swipe.current = null;
+      }
+      return;
+    }
+    start.dx = dx;
+    el.setAttribute('data-swipe', 'move');
+    el.style.setProperty('--swipe-move-x', `${dx}px`);
+  };
+  const onPointerUp = (event: ReactPointerEvent<HTMLLIElement>) => {
+    const start = swipe.current;
+    swipe.current = null;
+    if (!start || start.dx === null) return;
+    const el = event.currentTarget;
+    if (el.hasPointerCapture?.(event.pointerId)) el.releasePointerCapture(event.pointerId);
+    el.style.removeProperty('--swipe-move-x');
+    if (start.dx >= SWIPE_CLOSE_PX) {
+      el.style.setProperty('--swipe-end-x', `${start.dx}px`);
+      el.setAttribute('data-swipe', 'end');
+      close();
+    } else {
+      el.setAttribute('data-swipe', 'cancel');
+    }
+    // The click that ends a swipe is not a press on the close button.
+    el.addEventListener('click', (e) => e.preventDefault(), { once: true, capture: true });
+  };
 
   return (
-    <Toast.Provider
-      duration={NOTIFICATION_DURATION_MS}
-      swipeDirection="right"
-      swipeThreshold={50}
-      label="Notification"
+    <li
+      ref={ref}
+      tabIndex={0}
+      title={note.title}
+      data-state={note.open ? 'open' : 'closed'}
+      data-variant={note.variant ?? 'default'}
+      data-swipe-direction="right"
+      className={styles.toast}
+      onPointerDown={onPointerDown}
+      onPointerMove={onPointerMove}
+      onPointerUp={onPointerUp}
+      onPointerCancel={() => {
+        swipe.current = null;
+      }}
     >
-      {state.toasts.map((note) => (
-        <Toast.Root
-          key={note.id}
-          open={note.open}
-          onOpenChange={note.onOpenChange}
-          title={note.title}
-          data-variant={note.variant ?? 'default'}
-          className={styles.toast}
-        >
-          <div className={styles.body}>
-            <Toast.Description className={styles.description}>{note.description}</Toast.Description>
-          </div>
-          <Toast.Close className={styles.close} aria-label="Close">
-            <CrossGlyph />
-          </Toast.Close>
-        </Toast.Root>
-      ))}
-      <Toast.Viewport className={styles.viewport} hotkey={['F8']} label="Notifications ({hotkey})" />
-    </Toast.Provider>
+      <div className={styles.body}>
+        <div className={styles.description}>{note.description}</div>
+      </div>
+      <button type="button" className={styles.close} aria-label="Close" onClick={(e) => !e.defaultPrevented && close()}>
+        <CrossGlyph />
+      </button>
+    </li>
+  );
+}
+
+/**
+ * Shows the notification queue's one record at the bottom of the window. The
+ * description is the body; the title is only the hover text. The countdown
+ * holds while the pointer or the focus is in the area or the window is
+ * inactive; F8 moves the focus into the area; Escape closes the notification
+ * unless something else (an open dialog, an edited field) took the key.
+ */
+export function NotificationOutlet() {
+  const { toasts } = useSyncExternalStore(subscribeNotifications, getNotificationState);
+  const area = useRef<HTMLOListElement>(null);
+  const [hovered, setHovered] = useState(false);
+  const [focused, setFocused] = useState(false);
+  const [inactive, setInactive] = useState(false);
+  const shown = toasts.some((t) => t.open);
+
+  useEffect(() => {
+    const onBlur = () => setInactive(true);
+    const onFocus = () => setInactive(false);
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key === HOTKEY || event.code === HOTKEY) {
+        area.current?.focus();
+      } else if (event.key === 'Escape' && !event.defaultPrevented) {
+        for (const note of getNotificationState().toasts) if (note.open) note.onOpenChange(false);
+      }
+    };
+    window.addEventListener('blur', onBlur);
+    window.addEventListener('focus', onFocus);
+    document.addEventListener('keydown', onKeyDown);
+    return () => {
+      window.removeEventListener('blur', onBlur);
+      window.removeEventListener('focus', onFocus);
+      document.removeEventListener('keydown', onKeyDown);
+    };
+  }, []);
+
+  // Focus leaving with the closed notification goes to the area, not to the page's start.
+  const onClosed = (focusWasInside: boolean) => {
+    if (focusWasInside) area.current?.focus();
+  };
+
+  return (
+    <div
+      role="region"
+      aria-label={`Notifications (${HOTKEY})`}
+      tabIndex={-1}
+      // An empty area must not catch presses meant for what lies under it.
+      style={shown ? undefined : { pointerEvents: 'none' }}
+    >
+      <ol
+        ref={area}
+        tabIndex={-1}
+        className={styles.viewport}
+        onPointerMove={() => setHovered(true)}
+        onPointerLeave={() => setHovered(false)}
+        onFocus={() => setFocused(true)}
+        onBlur={(e) => {
+          if (!e.currentTarget.contains(e.relatedTarget as Node | null)) setFocused(false);
+        }}
+      >
+        {toasts.map((note) => (
+          <NotificationItem key={note.id} note={note} paused={hovered || focused || inactive} onClosed={onClosed} />
+        ))}
+      </ol>
+      {toasts
+        .filter((note) => note.open)
+        .map((note) => (
+          <Announcement key={note.id} text={note.description} />
+        ))}
+    </div>
   );
 }

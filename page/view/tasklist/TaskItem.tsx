@@ -3,6 +3,7 @@ import { useSortable } from '@dnd-kit/sortable';
 import type { Task } from '../../store/types';
 import { isCompleted } from '../../store/tasks';
 import { autoGrow } from './autoGrow';
+import { useFocusWhenShown } from './useFocusWhenShown';
 import { CheckMark, CrossIcon } from './icons';
 import styles from './TaskList.module.css';
 
@@ -97,6 +98,7 @@ const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing,
   useLayoutEffect(() => {
     if (editing) autoGrow(fieldRef.current);
   }, [editing, editText]);
+  useFocusWhenShown(fieldRef, editing);
 
   const beginEditing = () => {
     setEditText(task.content);
@@ -158,7 +160,6 @@ const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing,
           className={styles.field}
           rows={1}
           value={editText}
-          autoFocus
           aria-label="Edit task"
           onFocus={(e) => e.currentTarget.setSelectionRange(e.currentTarget.value.length, e.currentTarget.value.length)}
           onChange={(e) => setEditText(e.target.value)}

@@ -78,7 +78,7 @@ describe('TaskList editing', () => {
     const field = screen.getByRole('textbox', { name: 'Edit task' }) as HTMLTextAreaElement;
     expect(field.value).toBe(content);
     expect(document.activeElement).toBe(field);
-    expect(rowOf(content) ?? field.closest('li')).toBeTruthy();
+    expect(field.closest('li')?.getAttribute('aria-label')).toBe(content);
     if (keys) await user.keyboard(keys);
     return { user, field };
   }

@@ -3,6 +3,7 @@ import { SortableContext } from '@dnd-kit/sortable';
 import { verticalListSorting } from './sorting';
 import { useTaskContext } from '../../store/TaskProvider';
 import { autoGrow } from './autoGrow';
+import { useFocusWhenShown } from './useFocusWhenShown';
 import { PlusIcon } from './icons';
 import { TaskItem } from './TaskItem';
 import styles from './TaskList.module.css';
@@ -17,6 +18,7 @@ export function TaskList() {
   useLayoutEffect(() => {
     if (adding) autoGrow(fieldRef.current);
   }, [adding, newText]);
+  useFocusWhenShown(fieldRef, adding);
 
   const close = () => {
     setNewText('');
@@ -64,7 +66,6 @@ export function TaskList() {
                 value={newText}
                 placeholder="Add task..."
                 aria-label="New task"
-                autoFocus
                 onChange={(e) => setNewText(e.target.value)}
                 onKeyDown={onFieldKeyDown}
                 onBlur={close}
