@@ -94,6 +94,16 @@ describe('ConfirmDialog', () => {
     expect(onConfirm).not.toHaveBeenCalled();
   });
 
+  it('holds the page behind it still while open, and gives its scrolling back on close', async () => {
+    document.body.style.overflow = 'auto';
+    const { user } = await openDialog();
+    expect(document.body.style.overflow).toBe('hidden');
+    await user.keyboard('{Escape}');
+    await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
+    expect(document.body.style.overflow).toBe('auto');
+    document.body.removeAttribute('style');
+  });
+
   it('can be opened again at once after closing', async () => {
     const { user, trigger } = await openDialog();
     await user.keyboard('{Escape}');

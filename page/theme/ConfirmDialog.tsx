@@ -85,6 +85,22 @@ function afterAnimation(el: HTMLElement, done: () => void): () => void {
   };
 }
 
+/**
+ * Keeps the page behind a modal from scrolling. The scroll bar's width is
+ * given to the body as padding while it is gone, so nothing shifts sideways.
+ */
+function lockPageScroll(): () => void {
+  const body = document.body;
+  const gap = window.innerWidth - document.documentElement.clientWidth;
+  const saved = { overflow: body.style.overflow, paddingRight: body.style.paddingRight };
+  body.style.overflow = 'hidden';
+  if (gap > 0) body.style.paddingRight = `${gap}px`;
+  return () => {
+    body.style.overflow = saved.overflow;
+    body.style.paddingRight = saved.paddingRight;
+  };
+}
+
 function setRef<T>(ref: Ref<T> | undefined, value: T | null): void {
   if (typeof ref === 'function') ref(value);
   else if (ref) (ref as { current: T | null }).current = value;
@@ -129,15 +145,18 @@ export function ConfirmDialog({
   const latestSetOpen = useRef(setOpen);
   latestSetOpen.current = setOpen;
 
-  // Shown as a modal as soon as the box is in the document; focus goes to Cancel,
-  // the least harmful choice, and back to the trigger when the box leaves.
+  // Shown as a modal as soon as the box is in the document, the page held
+  // still behind it; focus goes to Cancel, the least harmful choice, and back
+  // to the trigger when the box leaves.
   useLayoutEffect(() => {
     if (!present) return;
     const box = boxRef.current!;
+    const unlock = lockPageScroll();
     if (!box.open) box.showModal();
     cancelRef.current?.focus();
     return () => {
       if (box.open) box.close();
+      unlock();
       triggerRef.current?.focus();
     };
   }, [present]);
