@@ -354,6 +354,40 @@ describe('Clear All dialog', () => {
   });
 });
 
+describe('a notification when a block starts', () => {
+  it('raises one Web Notification with the first line and the range when a block starts; none for one already running', async () => {
+    const { page, errors } = await open({
+      storage: {
+        scheduledTasks: JSON.stringify([
+          blockJson('run', 'Already running', berlin('09:30:00'), berlin('10:30:00')),
+          blockJson('next', 'Deep work\nno mail', berlin('10:00:00'), berlin('10:45:00')),
+        ]),
+      },
+      clock: { mode: 'paused', time: berlin('09:59:00') },
+    });
+    await nowText(page).waitFor();
+    // Stands in for the desktop: records what the page asks it to show.
+    await page.evaluate(() => {
+      const shown: unknown[] = [];
+      Object.assign(window, { shown });
+      (window as unknown as { Notification: unknown }).Notification = class {
+        static permission = 'granted';
+        onclick: (() => void) | null = null;
+        constructor(title: string, options: NotificationOptions) {
+          shown.push([title, options.body]);
+        }
+      };
+    });
+    await page.clock.runFor(50_000);
+    expect(await page.evaluate(() => (window as unknown as { shown: unknown[] }).shown)).toEqual([]);
+    await page.clock.runFor(10_000);
+    expect(await page.evaluate(() => (window as unknown as { shown: unknown[] }).shown)).toEqual([['Deep work', '10 - 10:45AM']]);
+    await page.clock.runFor(60 * 60_000);
+    expect(await page.evaluate(() => (window as unknown as { shown: unknown[] }).shown)).toHaveLength(1);
+    expect(errors).toEqual([]);
+  });
+});
+
 describe('undo and redo', () => {
   const seeded = {
     brainDumpTasks: JSON.stringify([task('a', 'Keep me'), task('b', 'And me')]),
