@@ -1,9 +1,12 @@
-// Cost of each store operation including its storage write, against an
-// in-memory Storage that keeps the written strings, at several numbers of
-// stored time blocks. Setup and clean-up of each sample are not timed.
+// Cost of each store operation including its storage write, at several
+// numbers of stored time blocks, against a Storage given by the runner: an
+// in-memory one in Node (run.mjs), the engine's own local storage in the
+// app's WebKit (webkit.ts). Setup and clean-up of each sample are not timed.
 import { TaskStore } from '../../page/store/taskStore';
 import { MemoryStorage } from '../../page/store/memoryStorage';
-import { serializeList } from '../../page/store/persistence';
+import { loadState, serializeList } from '../../page/store/persistence';
+import { MemorySetAside } from '../../page/store/setAside';
+import type { StorageLike } from '../../page/store/state';
 import { makeTimeBlock } from '../../page/store/timeBlocks';
 import { dayText } from '../../page/store/time';
 import type { Task, TimeBlock } from '../../page/store/types';
@@ -34,21 +37,30 @@ function seed(blocks: number, completedShare = 0): Record<string, string> {
   };
 }
 
-function storageOf(items: Record<string, string>): MemoryStorage {
+/** Gives a storage holding exactly `items`. */
+export type StorageOf = (items: Record<string, string>) => StorageLike;
+
+export function memoryStorageOf(items: Record<string, string>): StorageLike {
   const storage = new MemoryStorage();
   for (const [k, v] of Object.entries(items)) storage.setItem(k, v);
   return storage;
 }
 
-const quiet = { notify: () => '', console: { error: () => {}, warn: () => {} } };
+const quiet = () => ({ notify: () => '', console: { error: () => {}, warn: () => {} }, setAside: new MemorySetAside() });
 
 // A clock on the seeded day that moves on by a millisecond per reading, so that
 // instance ids stay distinct.
 let nowMs = at(0, 12);
 const clock = { now: () => nowMs++ };
 
+let storageOf: StorageOf = memoryStorageOf;
+
 function startedStore(items: Record<string, string>): TaskStore {
-  const store = new TaskStore(storageOf(items), clock, quiet);
+  return startStore(storageOf(items));
+}
+
+function startStore(storage: StorageLike): TaskStore {
+  const store = new TaskStore(storage, clock, quiet());
   store.start();
   store.stop(); // no timers while measuring
   return store;
@@ -62,9 +74,9 @@ interface Case {
   samples?: number;
 }
 
-function measure(c: Case): number[] {
+function measure(c: Case, sampleShare: number): number[] {
   const times: number[] = [];
-  const samples = c.samples ?? 200;
+  const samples = Math.max(5, Math.round((c.samples ?? 200) * sampleShare));
   const warmup = Math.min(20, Math.ceil(samples / 5));
   for (let i = 0; i < warmup + samples; i++) {
     c.before?.();
@@ -88,8 +100,30 @@ function cases(size: number): Case[] {
   let extra = '';
   let fresh: TaskStore = store;
   const rolloverItems = seed(size, 0.1);
+  let storage: StorageLike = storageOf(items);
+  let text = '';
   return [
-    { name: 'load: create the store and write its lists', run: () => void startedStore(items), samples: 10 },
+    // Loading, step by step: the engine's read, the parse, the whole of
+    // loading, then creation with its writes of the three lists.
+    { name: 'load: read "scheduledTasks"', before: () => (storage = storageOf(items)), run: () => void storage.getItem('scheduledTasks'), samples: 20 },
+    {
+      name: 'load: JSON.parse of "scheduledTasks"',
+      before: () => (text = items.scheduledTasks),
+      run: () => void JSON.parse(text),
+      samples: 20,
+    },
+    { name: 'load: read and check the three lists', before: () => (storage = storageOf(items)), run: () => void loadState(storage, nowMs), samples: 20 },
+    { name: 'load: create the store and write its lists', before: () => (storage = storageOf(items)), run: () => void startStore(storage), samples: 20 },
+    {
+      name: 'engine: write "scheduledTasks" whole',
+      before: () => {
+        storage = storageOf(items);
+        text = `${items.scheduledTasks.slice(0, -1)}${flip ? '' : ' '}]`;
+        flip = !flip;
+      },
+      run: () => storage.setItem('scheduledTasks', text),
+      samples: 20,
+    },
     { name: 'addBrainDumpTask', run: () => ops.addBrainDumpTask('new task'), after: () => ops.removeTask(state().brainDumpTasks.at(-1)!.id) },
     { name: 'addGoalTask', run: () => ops.addGoalTask('new goal'), after: () => ops.removeTask(state().goalTasks.at(-1)!.id) },
     {
@@ -143,6 +177,8 @@ function cases(size: number): Case[] {
       name: 'clearAllTasks',
       before: () => (fresh = startedStore(items)),
       run: () => fresh.operations.clearAllTasks(),
+      // The store used by the cases above writes to the same storage.
+      after: () => void storageOf(items),
       samples: 10,
     },
     {
@@ -160,24 +196,46 @@ function cases(size: number): Case[] {
   ];
 }
 
+export interface SizeResult {
+  size: number;
+  /** Name, median and 95th percentile in ms. */
+  rows: [string, number, number][];
+  /** Length of the stored "scheduledTasks" text. */
+  chars: number;
+}
+
+/** Runs every case at one size against the storage that `of` gives. */
+export function runSize(size: number, of: StorageOf = memoryStorageOf, sampleShare = 1): SizeResult {
+  storageOf = of;
+  const rows: SizeResult['rows'] = [];
+  for (const c of cases(size)) {
+    const t = measure(c, sampleShare);
+    const median = t[Math.floor(t.length / 2)];
+    const p95 = t[Math.min(t.length - 1, Math.floor(t.length * 0.95))];
+    rows.push([c.name.replace(/\(task with [\d.]+ blocks\)/, '(task with 1/50 of blocks)'), median, p95]);
+  }
+  return { size, rows, chars: seed(size).scheduledTasks.length };
+}
+
 const fmt = (ms: number) => ms.toFixed(3).padStart(8);
 
-export function main(sizes = [1_000, 5_000, 20_000]): void {
+/** The results of several sizes as a table, one column pair per size. */
+export function table(results: SizeResult[], title: string): string {
   const rows = new Map<string, string[]>();
-  for (const size of sizes) {
-    for (const c of cases(size)) {
-      const t = measure(c);
-      const median = t[Math.floor(t.length / 2)];
-      const p95 = t[Math.min(t.length - 1, Math.floor(t.length * 0.95))];
-      const key = c.name.replace(/\(task with \d+ blocks\)/, '(task with 1/50 of blocks)');
-      rows.set(key, [...(rows.get(key) ?? []), `${fmt(median)} ${fmt(p95)}`]);
-    }
-    const bytes = seed(size).scheduledTasks.length;
-    rows.set('  stored "scheduledTasks" (MB)', [...(rows.get('  stored "scheduledTasks" (MB)') ?? []), `${(bytes / 1e6).toFixed(2).padStart(8)}         `]);
+  for (const r of results) {
+    for (const [name, median, p95] of r.rows) rows.set(name, [...(rows.get(name) ?? []), `${fmt(median)} ${fmt(p95)}`]);
+    const key = '  stored "scheduledTasks" (M characters)';
+    rows.set(key, [...(rows.get(key) ?? []), `${(r.chars / 1e6).toFixed(2).padStart(8)}         `]);
   }
   const width = Math.max(...[...rows.keys()].map((k) => k.length));
-  console.log(`ms per operation, median and 95th percentile, Node ${process.version}`);
-  console.log(`${''.padEnd(width)}  ${sizes.map((s) => `${String(s).padStart(8)} blocks   `).join('')}`);
-  console.log(`${''.padEnd(width)}  ${sizes.map(() => '  median      p95  ').join('')}`);
-  for (const [name, cells] of rows) console.log(`${name.padEnd(width)}  ${cells.join('  ')}`);
+  const lines = [title];
+  lines.push(`${''.padEnd(width)}  ${results.map((r) => `${String(r.size).padStart(8)} blocks   `).join('')}`);
+  lines.push(`${''.padEnd(width)}  ${results.map(() => '  median      p95  ').join('')}`);
+  for (const [name, cells] of rows) lines.push(`${name.padEnd(width)}  ${cells.join('  ')}`);
+  return lines.join('\n');
+}
+
+export function main(sizes = [1_000, 5_000, 20_000]): void {
+  const results = sizes.map((size) => runSize(size));
+  console.log(table(results, `ms per operation, median and 95th percentile, Node ${process.version}, in-memory storage`));
 }
