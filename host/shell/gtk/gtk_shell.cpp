@@ -18,6 +18,7 @@
 
 #include "core/navigation.h"
 #include "core/origin.h"
+#include "core/rendering.h"
 #include "core/resolver.h"
 #include "core/settings.h"
 #include "core/storage.h"
@@ -137,6 +138,18 @@ void report_load(WebKitWebView*, WebKitLoadEvent event, gpointer) {
   std::fflush(stdout);
 }
 #endif
+
+WebKitHardwareAccelerationPolicy acceleration_policy() {
+  switch (hardware_acceleration(g_getenv(kHardwareAccelerationVariable))) {
+    case HardwareAcceleration::Always:
+      return WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+    case HardwareAcceleration::OnDemand:
+      return WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND;
+    case HardwareAcceleration::Never:
+      break;
+  }
+  return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+}
 
 std::string start_url() {
 #if defined(DAYLOFT_BENCH) && defined(DAYLOFT_BENCH_BLANK)
@@ -330,6 +343,7 @@ WebKitWebView* make_view(Shell& shell, const WindowConfig& config) {
   webkit_settings_set_enable_javascript(settings, config.javascript_enabled);
   if (config.devtools) webkit_settings_set_enable_developer_extras(settings, *config.devtools);
   if (config.user_agent) webkit_settings_set_user_agent(settings, config.user_agent->c_str());
+  webkit_settings_set_hardware_acceleration_policy(settings, acceleration_policy());
   // Zoom shortcuts are off by not adding any: WebKitGTK binds none of its own,
   // so the page keeps receiving Ctrl with +, - and 0 like any other key.
   return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context.get(), "settings",

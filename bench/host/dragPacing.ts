@@ -1,0 +1,121 @@
+import { Origin, type WebDriver } from 'selenium-webdriver';
+import { startWebKitSession, waitForDocument } from '../../e2e/support/webkit';
+import { writeSeed, type SeedTask } from '../../e2e/dnd-support';
+
+// Drag frame pacing in the app's own engine, per hardware-acceleration policy
+// of the web view: a time block is dragged through the schedule in small
+// pointer steps under WebKitWebDriver, while the page records every animation
+// frame and every pointer move. Reported per policy:
+//   - frame interval during the drags (median, 90th percentile),
+//   - the share of pointer moves drawn in a frame of their own (no later move
+//     arrived before the next frame).
+// Usage: DISPLAY=:N npm run bench:pacing -- [policy...]   (default: never always)
+// Env: DAYLOFT_BUILD_DIR (default: build/ of this checkout).
+
+/** The host reads the web view's policy from this variable. */
+const POLICY_VARIABLE = 'DAYLOFT_HARDWARE_ACCELERATION';
+const DRAGS = 8;
+const STEPS = 40;
+const DISTANCE = 160;
+
+const TASK: SeedTask = { id: 'a', content: 'Pace me' };
+
+/** Runs in the page: records frames and pointer moves until `__pacingStop()`. */
+function startRecording(): void {
+  const w = window as unknown as { __frames: number[]; __moves: number[]; __pacingStop: () => void };
+  w.__frames = [];
+  w.__moves = [];
+  let running = true;
+  const frame = (t: number) => {
+    if (!running) return;
+    w.__frames.push(t);
+    requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  const move = (e: PointerEvent) => w.__moves.push(e.timeStamp);
+  document.addEventListener('pointermove', move, true);
+  w.__pacingStop = () => {
+    running = false;
+    document.removeEventListener('pointermove', move, true);
+  };
+}
+
+interface Recording {
+  frames: number[];
+  moves: number[];
+}
+
+const median = (xs: number[]) => quantile(xs, 0.5);
+function quantile(xs: number[], q: number): number {
+  const s = [...xs].sort((a, b) => a - b);
+  if (s.length === 0) return NaN;
+  const i = (s.length - 1) * q;
+  const lo = Math.floor(i);
+  return s[lo] + (s[Math.ceil(i)] - s[lo]) * (i - lo);
+}
+
+/** Frame intervals between the first and the last move, and how many moves had a frame before the next move. */
+function analyse({ frames, moves }: Recording): { intervals: number[]; own: number; total: number } {
+  if (moves.length < 2) return { intervals: [], own: 0, total: 0 };
+  const first = moves[0];
+  const last = moves[moves.length - 1];
+  const during = frames.filter((t) => t >= first && t <= last + 50);
+  const intervals = during.slice(1).map((t, i) => t - during[i]);
+  let own = 0;
+  for (let i = 0; i < moves.length - 1; i++) {
+    if (frames.some((t) => t > moves[i] && t <= moves[i + 1])) own += 1;
+  }
+  return { intervals, own, total: moves.length - 1 };
+}
+
+async function measurePolicy(policy: string): Promise<string> {
+  process.env[POLICY_VARIABLE] = policy;
+  const session = await startWebKitSession();
+  const driver: WebDriver = session.driver;
+  const js = <T>(script: string, ...args: unknown[]) => driver.executeScript(script, ...args) as Promise<T>;
+  try {
+    const seed = { tasks: [TASK], blocks: [{ task: TASK, start: '09:00', end: '10:00' }] };
+    await js(`window.__stale = true; (${writeSeed.toString()})(arguments[0]); setTimeout(() => location.reload(), 0);`, seed);
+    await waitForDocument(driver, 'return !window.__stale && !!document.querySelector(\'[data-time="20:00"]\')');
+    const intervals: number[] = [];
+    let own = 0;
+    let total = 0;
+    for (let d = 0; d < DRAGS; d++) {
+      const r = await js<{ x: number; y: number; width: number; height: number }>(
+        `const r = document.querySelector('[data-instance-id]').getBoundingClientRect();
+         return { x: r.x, y: r.y, width: r.width, height: r.height };`,
+      );
+      const x0 = Math.round(r.x + r.width / 2);
+      const y0 = Math.round(r.y + 10);
+      const dy = d % 2 === 0 ? DISTANCE : -DISTANCE;
+      await js(`(${startRecording.toString()})()`);
+      const actions = driver.actions({ async: true }).move({ x: x0, y: y0, origin: Origin.VIEWPORT }).press();
+      for (let i = 1; i <= STEPS; i++) {
+        actions.move({ x: x0, y: Math.round(y0 + (dy * i) / STEPS), origin: Origin.VIEWPORT, duration: 8 });
+      }
+      await actions.release().perform();
+      const rec = await js<Recording>(
+        'window.__pacingStop(); return { frames: window.__frames, moves: window.__moves };',
+      );
+      const a = analyse(rec);
+      intervals.push(...a.intervals);
+      own += a.own;
+      total += a.total;
+    }
+    return `${policy.padEnd(9)} frame interval median ${median(intervals).toFixed(1)} ms, p90 ${quantile(intervals, 0.9).toFixed(1)} ms; moves drawn in a frame of their own ${((100 * own) / total).toFixed(0)} % (${own}/${total}, ${DRAGS} drags of ${STEPS} steps)`;
+  } finally {
+    await session.stop();
+  }
+}
+
+export async function main(policies: string[] = ['never', 'always']): Promise<void> {
+  if (!process.env.DISPLAY) throw new Error('dragPacing needs an X display (DISPLAY)');
+  const lines: string[] = [];
+  for (const policy of policies) {
+    const line = await measurePolicy(policy);
+    console.log(line);
+    lines.push(line);
+  }
+  console.log('== drag frame pacing in the app (WebKit), per hardware-acceleration policy');
+  for (const line of lines) console.log(line);
+}
