@@ -2,10 +2,14 @@
 // Start-up benchmark of the desktop host (a measurement, not a test).
 //
 // For each run it starts the benchmark build of the app and, alternately, the
-// same shell loading an empty document instead of the page, and records
+// same shell loading an empty document instead of the page, each in fresh XDG
+// folders (a first start, empty caches), and records
 //   - the time from exec to the web view's load-finished (monotonic clock),
+//   - the time from exec to the first frame with the page's content drawn
+//     (load-finished comes before the page's script has drawn anything),
 //   - the proportional set size (PSS) of the whole process tree (the app and
 //     WebKit's web and network processes) once the load has settled.
+// The screen-based measure against the floor shell is bench/host/floor.sh.
 // Figures are reported as page / empty ratios of medians from the same run,
 // because the machine is shared and absolute times drift.
 // It also lists the stored (Brotli) and served bytes of every embedded asset.
@@ -89,13 +93,16 @@ async function measure(binary, home, bus) {
     stdio: ['ignore', 'pipe', 'ignore'],
   });
   const exited = new Promise((r) => child.once('exit', r));
-  const loaded = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`${binary} did not finish loading in 60 s`)), 60_000);
+  const reported = await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`${binary} did not draw its content in 60 s`)), 60_000);
+    const seen = {};
     createInterface({ input: child.stdout }).on('line', (line) => {
-      const match = /^load-finished (\d+)$/.exec(line);
-      if (match) {
+      const match = /^(load-finished|content-drawn) (\d+)$/.exec(line);
+      if (!match) return;
+      seen[match[1]] = BigInt(match[2]);
+      if (seen['load-finished'] !== undefined && seen['content-drawn'] !== undefined) {
         clearTimeout(timer);
-        resolve(BigInt(match[1]));
+        resolve(seen);
       }
     });
   });
@@ -105,7 +112,12 @@ async function measure(binary, home, bus) {
   child.kill('SIGTERM');
   await exited;
   await sleep(300); // let WebKit's helpers go before the next run
-  return { ms: Number(loaded - start) / 1e6, pssKiB: pss, processes: tree.length };
+  return {
+    ms: Number(reported['load-finished'] - start) / 1e6,
+    drawnMs: Number(reported['content-drawn'] - start) / 1e6,
+    pssKiB: pss,
+    processes: tree.length,
+  };
 }
 
 const median = (values) => {
@@ -120,15 +132,13 @@ const variants = {
 const bus = await startBus();
 const results = { page: [], empty: [] };
 try {
-  // One warm-up run each fills the caches (fonts, shaders) as a user's second start would.
-  const homes = Object.fromEntries(Object.keys(variants).map((k) => [k, mkdtempSync(join(tmpdir(), `dayloft-bench-${k}-`))]));
-  for (const name of Object.keys(variants)) await measure(variants[name], homes[name], bus);
   for (let i = 0; i < runs; i++) {
     for (const name of i % 2 ? ['empty', 'page'] : ['page', 'empty']) {
-      results[name].push(await measure(variants[name], homes[name], bus));
+      const home = mkdtempSync(join(tmpdir(), `dayloft-bench-${name}-`));
+      results[name].push(await measure(variants[name], home, bus));
+      rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     }
   }
-  for (const home of Object.values(homes)) rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 } finally {
   bus.child.kill('SIGTERM');
 }
@@ -137,17 +147,22 @@ const summary = {};
 for (const name of Object.keys(results)) {
   summary[name] = {
     loadMs: median(results[name].map((r) => r.ms)),
+    drawnMs: median(results[name].map((r) => r.drawnMs)),
     pssMiB: median(results[name].map((r) => r.pssKiB)) / 1024,
     processes: median(results[name].map((r) => r.processes)),
   };
   console.log(
     `${name.padEnd(6)} exec->load-finished ms: ${results[name].map((r) => r.ms.toFixed(0)).join(' ')}` +
+      ` | exec->content-drawn ms: ${results[name].map((r) => r.drawnMs.toFixed(0)).join(' ')}` +
       ` | PSS MiB: ${results[name].map((r) => (r.pssKiB / 1024).toFixed(1)).join(' ')}`,
   );
 }
-console.log(`runs: ${runs} each, settle ${settleMs} ms`);
+console.log(`runs: ${runs} each, first starts (fresh folders), settle ${settleMs} ms`);
 console.log(
   `median exec->load-finished: page ${summary.page.loadMs.toFixed(0)} ms, empty ${summary.empty.loadMs.toFixed(0)} ms, ratio ${(summary.page.loadMs / summary.empty.loadMs).toFixed(2)}`,
+);
+console.log(
+  `median exec->content-drawn: page ${summary.page.drawnMs.toFixed(0)} ms, empty ${summary.empty.drawnMs.toFixed(0)} ms, ratio ${(summary.page.drawnMs / summary.empty.drawnMs).toFixed(2)}`,
 );
 console.log(
   `median PSS of the process tree (${summary.page.processes} processes): page ${summary.page.pssMiB.toFixed(1)} MiB, empty ${summary.empty.pssMiB.toFixed(1)} MiB, ratio ${(summary.page.pssMiB / summary.empty.pssMiB).toFixed(2)}`,

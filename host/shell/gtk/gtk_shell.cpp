@@ -130,12 +130,34 @@ constexpr bool kControlledByAutomation =
 // --- benchmark build ------------------------------------------------------------
 
 #ifdef DAYLOFT_BENCH
-void report_load(WebKitWebView*, WebKitLoadEvent event, gpointer) {
-  if (event != WEBKIT_LOAD_FINISHED) return;
+void report(const char* what) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  std::printf("load-finished %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  std::printf("%s %lld\n", what, static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
   std::fflush(stdout);
+}
+
+// Load-finished comes before the page's script has drawn anything; the start
+// is over once a frame with the page's content has been produced: the root
+// element has children (or there is no root, as in the empty document) and two
+// animation frames have passed since.
+constexpr const char kContentDrawn[] = R"(return new Promise((resolve) => {
+  const drawn = () => { const root = document.getElementById('root'); return !root || root.childElementCount > 0; };
+  const wait = () => (drawn() ? requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))) : requestAnimationFrame(wait));
+  wait();
+});)";
+
+void content_drawn(GObject* view, GAsyncResult* result, gpointer) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(JSCValue) value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value) report("content-drawn");
+}
+
+void report_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  report("load-finished");
+  webkit_web_view_call_async_javascript_function(view, kContentDrawn, -1, nullptr, nullptr, nullptr, nullptr, content_drawn,
+                                                 nullptr);
 }
 #endif
 
