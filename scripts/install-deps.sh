@@ -19,6 +19,8 @@ APT_PACKAGES=(
   fonts-dejavu-core
   # the real engine through WebDriver, and Chromium for browser tests
   webkit2gtk-driver chromium
+  # the accessibility bus, through which the desktop tests read native menus
+  at-spi2-core python3-gi gir1.2-atspi-2.0
   # packaging: CPack's Debian generator (dpkg-shlibdeps, file), and the
   # checkers of the launcher entry, the AppStream data and the package
   dpkg-dev file desktop-file-utils appstream lintian

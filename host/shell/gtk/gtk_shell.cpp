@@ -22,6 +22,7 @@
 #include "core/resolver.h"
 #include "core/settings.h"
 #include "core/storage.h"
+#include "shell/gtk/desktop.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/shell.h"
 
@@ -35,7 +36,8 @@ struct Shell {
   HostContext context;
   GObjectPtr<GtkApplication> app;
   GObjectPtr<WebKitWebContext> web_context;
-  GObjectPtr<GdkPixbuf> icon;
+  GObjectPtr<GdkPixbuf> icon;  // the About dialog's logo
+  GObjectPtr<GMenuModel> app_menu;  // the application submenu, also behind the header bar's menu button
   GObjectPtr<WebKitUserContentManager> user_content;
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
@@ -334,9 +336,11 @@ void window_destroyed(GtkWidget*, gpointer data) {
 GtkWindow* make_window(Shell& shell, const WindowConfig& config) {
   GtkWidget* widget = gtk_application_window_new(shell.app.get());
   GtkWindow* window = GTK_WINDOW(widget);
-  // The menu is exported to desktops that show an application menu; a menu bar
-  // inside a 244 px window would not fit.
+  // The menu bar is exported to desktops that show an application menu; inside
+  // a 244 px window it would not fit, so the header bar's menu button carries
+  // the application submenu instead.
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(widget), FALSE);
+  gtk_desktop::add_header_bar(window, config.title, shell.app_menu.get());
   gtk_window_set_title(window, config.title.c_str());
   gtk_window_set_resizable(window, config.resizable);
   gtk_window_set_decorated(window, config.decorations);
@@ -348,7 +352,7 @@ GtkWindow* make_window(Shell& shell, const WindowConfig& config) {
   gtk_window_set_position(window, config.centered ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
   gtk_window_set_default_size(window, config.content_size.width, fitted_content_height(config));
   gtk_window_move(window, config.x, config.y);
-  if (shell.icon) gtk_window_set_icon(window, shell.icon.get());
+  gtk_desktop::name_window_icon(window, shell.context.identity.identifier);
 
   static const GActionEntry window_actions[] = {
       {"close", close_window_action, nullptr, nullptr, nullptr, {}},
@@ -377,6 +381,8 @@ void open_window(Shell& shell, const WindowConfig& config) {
   GtkWindow* window = make_window(shell, config);
   WebKitWebView* view = make_view(shell, config);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_desktop::paint_page_background(window, view);
+  gtk_desktop::follow_text_scale(window, GTK_WIDGET(view), config.content_size.width);
   shell.window = window;
   shell.view = view;
   shell.window_config = &config;
@@ -386,6 +392,7 @@ void open_window(Shell& shell, const WindowConfig& config) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(keep_to_the_page), nullptr);
   g_signal_connect(view, "permission-request", G_CALLBACK(decide_permission), nullptr);
   g_signal_connect(view, "show-notification", G_CALLBACK(notification_shown), &shell);
+  g_signal_connect(view, "context-menu", G_CALLBACK(gtk_desktop::keep_editing_items), nullptr);
 #ifdef DAYLOFT_BENCH
   g_signal_connect(view, "load-changed", G_CALLBACK(report_load), nullptr);
 #endif
@@ -411,7 +418,9 @@ void quit_action(GSimpleAction*, GVariant*, gpointer data) {
   g_application_quit(G_APPLICATION(static_cast<Shell*>(data)->app.get()));
 }
 
-GMenuModel* build_menu(const Shell& shell) {
+// The menu bar for desktops that show an exported menu; its first submenu,
+// the application's own, is returned in `app_menu` as well.
+GMenuModel* build_menu(const Shell& shell, GObjectPtr<GMenuModel>& app_menu) {
   GMenu* bar = g_menu_new();
   const auto section = [](std::initializer_list<std::pair<const char*, const char*>> items) {
     GMenu* menu = g_menu_new();
@@ -422,13 +431,15 @@ GMenuModel* build_menu(const Shell& shell) {
     g_autoptr(GMenu) menu = g_menu_new();
     for (const GObjectPtr<GMenu>& s : sections) g_menu_append_section(menu, nullptr, G_MENU_MODEL(s.get()));
     g_menu_append_submenu(bar, title, G_MENU_MODEL(menu));
+    return G_MENU_MODEL(menu);  // the bar holds a reference
   };
   const std::string about = "About " + shell.context.identity.product_name;
   const std::string quit = "Quit " + shell.context.identity.product_name;
-  submenu(shell.context.identity.product_name.c_str(),
-          {section({{about.c_str(), "app.about"}}),
-           section({{"Notify When a Block Starts", "app.notify-block-start"}}),
-           section({{quit.c_str(), "app.quit"}})});
+  GMenuModel* app = submenu(shell.context.identity.product_name.c_str(),
+                            {section({{about.c_str(), "app.about"}}),
+                             section({{"Notify When a Block Starts", "app.notify-block-start"}}),
+                             section({{"Close Window", "win.close"}, {quit.c_str(), "app.quit"}})});
+  app_menu.reset(G_MENU_MODEL(g_object_ref(app)));
   submenu("File", {section({{"Close Window", "win.close"}})});
   submenu("Edit", {section({{"Undo", "app.undo"}, {"Redo", "app.redo"}}),
                    section({{"Cut", "app.cut"}, {"Copy", "app.copy"}, {"Paste", "app.paste"},
@@ -457,7 +468,7 @@ void install_menu(Shell& shell) {
       "notify-block-start", nullptr, g_variant_new_boolean(shell.settings.notify_block_start));
   g_signal_connect(notify, "change-state", G_CALLBACK(notify_block_start_changed), &shell);
   g_action_map_add_action(G_ACTION_MAP(shell.app.get()), G_ACTION(notify));
-  g_autoptr(GMenuModel) menu = build_menu(shell);
+  g_autoptr(GMenuModel) menu = build_menu(shell, shell.app_menu);
   gtk_application_set_menubar(shell.app.get(), menu);
   const char* quit_keys[] = {"<Primary>q", nullptr};
   const char* close_keys[] = {"<Primary>w", nullptr};
@@ -493,13 +504,10 @@ void activate(GApplication*, gpointer data) {
   }
 }
 
-void set_default_icon(Shell& shell) {
-  const Icon& icon = shell.context.default_window_icon;
-  if (icon.rgba.empty()) return;
-  g_autoptr(GBytes) pixels = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-  shell.icon.reset(gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height,
-                                             icon.width * 4));
-  gtk_window_set_default_icon(shell.icon.get());
+// Every window gets the bundle's icons in all their sizes, and the About
+// dialog the 128 px one.
+void set_default_icons(Shell& shell) {
+  shell.icon = gtk_desktop::install_window_icons(shell.context.bundle.icons, shell.context.default_window_icon, 128);
 }
 
 // Ending the session (SIGTERM, SIGHUP) or Ctrl+C in a terminal quits the way
@@ -523,7 +531,8 @@ ShellOutcome run_shell(HostContext context) {
   }
   auto shell = std::make_unique<Shell>();
   shell->context = std::move(context);
-  set_default_icon(*shell);
+  set_default_icons(*shell);
+  gtk_desktop::prefer_dark_look();
   g_set_prgname(shell->context.identity.product_name.c_str());
   g_set_application_name(shell->context.identity.product_name.c_str());
 

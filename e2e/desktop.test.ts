@@ -1,0 +1,208 @@
+import type { ChildProcess } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { coloursShown, geometry, launchApp, mainWindow, pressKeys, run, until, untilPageDrawn, type App } from './support/desktop';
+import { hostBinary } from './support/server';
+import { startSessionBus, stopChild, tempHome, type SessionBus, type TempHome } from './support/webkit';
+
+// How the shipped app sits on a Linux desktop, seen from outside as a person,
+// a window manager and a screen reader see it: its icons, its first frames,
+// its header bar and menu, its context menu and its width under a text scale.
+const appId = 'tech.orchell.dayloft';
+const atspiScript = join(dirname(fileURLToPath(import.meta.url)), 'support/atspi.py');
+
+let home: TempHome;
+let bus: SessionBus;
+const started: ChildProcess[] = [];
+
+beforeEach(async () => {
+  home = tempHome();
+  bus = await startSessionBus();
+});
+
+afterEach(async () => {
+  for (const child of started.splice(0)) await stopChild(child, 'SIGKILL');
+  await bus.stop();
+  home.remove();
+});
+
+function launch(env: Record<string, string | undefined> = {}): App {
+  const app = launchApp(hostBinary('dayloft'), [], {
+    ...process.env,
+    ...home.env,
+    DBUS_SESSION_BUS_ADDRESS: bus.address,
+    ...env,
+  });
+  started.push(app.child);
+  return app;
+}
+
+interface Accessible {
+  role: string;
+  name: string;
+  checked: boolean;
+  editable: boolean;
+  focused: boolean;
+  extents: [number, number, number, number] | null;
+}
+
+/** The app's accessible objects that are showing, as the accessibility bus of the test's session lists them. */
+async function accessibles(): Promise<Accessible[]> {
+  const { stdout } = await run('/usr/bin/python3', [atspiScript, 'dayloft'], {
+    env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
+    maxBuffer: 16 * 1024 * 1024,
+  });
+  return stdout
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => JSON.parse(line) as Accessible);
+}
+
+async function untilAccessible(what: string, match: (a: Accessible) => boolean, timeoutMs = 30_000): Promise<Accessible> {
+  return until(what, async () => (await accessibles()).find(match), timeoutMs);
+}
+
+async function clickAt(a: Accessible, button = 1): Promise<void> {
+  const [x, y, w, h] = a.extents!;
+  await run('xdotool', ['mousemove', String(x + Math.floor(w / 2)), String(y + Math.floor(h / 2)), 'click', String(button)]);
+}
+
+/** Sizes of the images in the window's _NET_WM_ICON list, in the order given. */
+async function iconSizes(id: string): Promise<string[]> {
+  const { stdout } = await run('xprop', ['-id', id, '_NET_WM_ICON'], { maxBuffer: 256 * 1024 * 1024 });
+  return [...stdout.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`);
+}
+
+/** Mean of each colour channel (0-255) over a region of the screen. */
+async function meanColour(x: number, y: number, width: number, height: number): Promise<number[]> {
+  const { stdout } = await run(
+    'sh',
+    [
+      '-c',
+      `import -window root png:- | convert png:- -crop ${width}x${height}+${x}+${y} -format '%[fx:255*mean.r] %[fx:255*mean.g] %[fx:255*mean.b]' info:`,
+    ],
+    { maxBuffer: 64 * 1024 * 1024 },
+  );
+  return stdout.trim().split(' ').map(Number);
+}
+
+describe('the window on the desktop', () => {
+  // The window holds the bundle's images from 16 to 512 px; GDK sends X11 as
+  // many of them, smallest first, as fit in one request (256 KiB), which ends
+  // at 128 px. Larger icons reach docks through the installed theme icon.
+  test('carries the bundle icon in every size X11 takes, and an icon installed in the theme under the app id wins', async () => {
+    const first = launch();
+    const id = await mainWindow();
+    expect(await until('the window icon', async () => ((await iconSizes(id)).length ? iconSizes(id) : undefined))).toEqual([
+      '16x16',
+      '32x32',
+      '64x64',
+      '128x128',
+    ]);
+    await pressKeys(id, 'ctrl+q');
+    expect((await first.exit).code).toBe(0);
+
+    // A 48 px icon, a size the built-in list does not have, in the user's hicolor theme.
+    const themed = join(home.env.XDG_DATA_HOME, 'icons/hicolor/48x48/apps');
+    mkdirSync(themed, { recursive: true });
+    await run('convert', ['-size', '48x48', 'xc:#ff0000', join(themed, `${appId}.png`)]);
+    launch();
+    const second = await mainWindow();
+    expect(await until('the themed icon', async () => ((await iconSizes(second)).length ? iconSizes(second) : undefined))).toEqual([
+      '48x48',
+    ]);
+  }, 120_000);
+
+  test('is dark from its first frame: dark theme variant, and the page background before the page has drawn', async () => {
+    launch();
+    const id = await until('the window', async () => (await run('wmctrl', ['-l'])).stdout.match(/^(0x[0-9a-f]+)\s+\S+\s+\S+\s+Dayloft$/m)?.[1]);
+    const { stdout: variant } = await run('xprop', ['-id', id, '_GTK_THEME_VARIANT']);
+    expect(variant).toContain('"dark"');
+    // Every frame from the window's first until the page shows its cards and
+    // text: the content area is dark, the page's #0E0E0E (14), not the light
+    // theme's grey (#F6F5F4, 246) nor the dark theme's (#353535, 53).
+    const g = await geometry(id);
+    const content = { ...g, y: g.y + 60, height: 400 };
+    const samples: number[][] = [];
+    await until(
+      'the page to be drawn',
+      async () => {
+        samples.push(await meanColour(content.x, content.y, content.width, content.height));
+        return (await coloursShown(content)) > 16 ? true : undefined;
+      },
+      90_000,
+    );
+    expect(samples.length).toBeGreaterThan(1);
+    for (const colour of samples) {
+      for (const channel of colour) expect(channel).toBeLessThan(40);
+    }
+    // The header bar is dark too.
+    for (const channel of await meanColour(g.x, g.y, g.width, 40)) expect(channel).toBeLessThan(80);
+  }, 120_000);
+
+  test('has a header bar titled "Dayloft" whose menu button holds the application menu; About opens', async () => {
+    const app = launch();
+    const id = await mainWindow();
+    expect((await geometry(id)).width).toBe(244);
+    const title = await untilAccessible('the header bar title', (a) => a.role === 'label' && a.name === 'Dayloft');
+    expect(title.extents![1]).toBeLessThan(46);
+    const button = await untilAccessible('the menu button', (a) => a.role === 'toggle button' && a.name === 'Main Menu');
+    const before = new Set((await accessibles()).map((a) => `${a.role}:${a.name}`));
+    await clickAt(button);
+    await untilAccessible('the menu', (a) => a.name === 'Quit dayloft');
+    const items = (await accessibles())
+      .filter((a) => /button|check box/.test(a.role) && !before.has(`${a.role}:${a.name}`))
+      .map((a) => a.name);
+    expect(items).toEqual(['About dayloft', 'Notify When a Block Starts', 'Close Window', 'Quit dayloft']);
+
+    await clickAt((await accessibles()).find((a) => a.name === 'About dayloft')!);
+    await until('the About dialog', async () => ((await run('wmctrl', ['-l'])).stdout.includes('About dayloft') ? true : undefined));
+    await run('wmctrl', ['-c', 'About dayloft']);
+    await clickAt((await accessibles()).find((a) => a.name === 'Main Menu')!);
+    await clickAt(await untilAccessible('Quit', (a) => a.name === 'Quit dayloft'));
+    expect((await app.exit).code).toBe(0);
+  }, 120_000);
+
+  test('shows no context menu on the page, and only the editing items in a text field', async () => {
+    launch();
+    await mainWindow();
+    const heading = await untilAccessible('the page', (a) => a.role === 'heading' && a.name === 'SCHEDULE', 90_000);
+    await clickAt(heading, 3);
+    // An absence can only be watched for a while: a menu that WebKit shows
+    // appears within a few hundred milliseconds of the click even here.
+    await new Promise((r) => setTimeout(r, 2000));
+    expect((await accessibles()).filter((a) => a.role === 'menu' || a.role === 'menu item')).toEqual([]);
+
+    await clickAt(await untilAccessible('Add task', (a) => a.role === 'push button' && a.name === 'Add task'));
+    const field = await untilAccessible('the new task field', (a) => a.role === 'entry' && a.editable);
+    await run('xdotool', ['type', 'Buy milk']);
+    await clickAt(field, 3);
+    await untilAccessible('the context menu', (a) => a.role === 'menu item');
+    const items = (await accessibles()).filter((a) => a.role === 'menu item').map((a) => a.name);
+    expect(items).toEqual(['Cut', 'Copy', 'Paste', 'Select All']);
+  }, 150_000);
+
+  test.each([
+    ['GDK_DPI_SCALE=1.25', { GDK_DPI_SCALE: '1.25' }, 305],
+    ['GDK_DPI_SCALE=1.5', { GDK_DPI_SCALE: '1.5' }, 366],
+    ['GDK_SCALE=2 (twice the pixels, the same layout)', { GDK_SCALE: '2' }, 488],
+  ])('with %s the window is as wide as the enlarged design and no narrower', async (_name, env, width) => {
+    launch(env);
+    const id = await mainWindow();
+    expect((await geometry(id)).width).toBe(width);
+    const { stdout: hints } = await run('xprop', ['-id', id, 'WM_NORMAL_HINTS']);
+    expect(Number(/minimum size: (\d+) by/.exec(hints)![1])).toBe(width);
+    await untilPageDrawn(id);
+    // The design is shown whole: the schedule card sits inside the page's
+    // viewport with as much room on its left as on its right (less the
+    // vertical scroll bar), where a page cut off on the right has none there.
+    const page = await untilAccessible('the page', (a) => a.role === 'document web', 60_000);
+    const card = await untilAccessible('the schedule card', (a) => a.role === 'landmark' && a.name === 'SCHEDULE');
+    const left = card.extents![0] - page.extents![0];
+    const right = page.extents![0] + page.extents![2] - (card.extents![0] + card.extents![2]);
+    expect(left).toBeGreaterThan(0);
+    expect(Math.abs(left - right)).toBeLessThanOrEqual(6);
+  }, 150_000);
+});

@@ -1,0 +1,15 @@
+#include "core/window_fit.h"
+
+#include <cmath>
+
+namespace dayloft {
+
+int content_width_for_text_scale(int design_width, double text_scale) {
+  if (!(text_scale > 1.0) || !std::isfinite(text_scale)) return design_width;
+  // A product that should be whole (a resolution of 120 dpi gives 1.25) can
+  // land a hair above it in floating point; rounding up would add a pixel.
+  const double scaled = std::round(design_width * text_scale * 1e6) / 1e6;
+  return static_cast<int>(std::ceil(scaled));
+}
+
+}  // namespace dayloft

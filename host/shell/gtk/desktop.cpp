@@ -1,0 +1,214 @@
+#include "shell/gtk/desktop.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/window_fit.h"
+
+namespace dayloft::gtk_desktop {
+namespace {
+
+// Where the build puts the bundle's icons among the program's resources; the
+// bundle's paths ("icons/icon_16x16.png") follow it.
+constexpr const char* kIconResourcePrefix = "/tech/orchell/dayloft/";
+// The 1024 px image is the 512 px icon at double density; as a window
+// property it alone would be 4 MiB that every task bar reads.
+constexpr int kLargestWindowIcon = 512;
+// The page's own background colour (--color-page of its stylesheet).
+constexpr const char* kPageBackground = "#0E0E0E";
+
+bool is_png(const std::string& path) { return path.size() > 4 && path.ends_with(".png"); }
+
+}  // namespace
+
+// --- icons -----------------------------------------------------------------------
+
+GObjectPtr<GdkPixbuf> install_window_icons(std::span<const std::string> bundle_icons, const Icon& fallback,
+                                           int logo_size) {
+  std::vector<GObjectPtr<GdkPixbuf>> images;
+  for (const std::string& path : bundle_icons) {
+    if (!is_png(path)) continue;
+    const std::string resource = kIconResourcePrefix + path;
+    GdkPixbuf* image = gdk_pixbuf_new_from_resource(resource.c_str(), nullptr);
+    if (image == nullptr) continue;
+    GObjectPtr<GdkPixbuf> owned(image);
+    const int size = gdk_pixbuf_get_width(image);
+    const bool have_size = std::ranges::any_of(images, [&](const auto& i) { return gdk_pixbuf_get_width(i.get()) == size; });
+    if (size <= kLargestWindowIcon && !have_size) images.push_back(std::move(owned));
+  }
+  if (images.empty() && !fallback.rgba.empty()) {
+    g_autoptr(GBytes) pixels = g_bytes_new_static(fallback.rgba.data(), fallback.rgba.size());
+    images.emplace_back(gdk_pixbuf_new_from_bytes(pixels, GDK_COLORSPACE_RGB, TRUE, 8, fallback.width,
+                                                  fallback.height, fallback.width * 4));
+  }
+  std::ranges::sort(images, {}, [](const auto& i) { return gdk_pixbuf_get_width(i.get()); });
+
+  GList* list = nullptr;
+  for (const auto& image : images) list = g_list_append(list, image.get());
+  gtk_window_set_default_icon_list(list);  // takes its own references
+  g_list_free(list);
+
+  GdkPixbuf* logo = nullptr;
+  for (const auto& image : images) {
+    if (gdk_pixbuf_get_width(image.get()) <= logo_size) logo = image.get();
+  }
+  return GObjectPtr<GdkPixbuf>(logo ? GDK_PIXBUF(g_object_ref(logo)) : nullptr);
+}
+
+void name_window_icon(GtkWindow* window, const std::string& identifier) {
+  gtk_window_set_icon_name(window, identifier.c_str());
+}
+
+// --- dark look ---------------------------------------------------------------------
+
+void prefer_dark_look() {
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  g_autoptr(GtkCssProvider) css = gtk_css_provider_new();
+  const std::string rule = std::string("window.dayloft-page { background-color: ") + kPageBackground +
+                           "; }\n"
+                           "headerbar.dayloft-bar { padding-left: 4px; padding-right: 4px; }\n"
+                           "headerbar.dayloft-bar button { min-width: 16px; padding-left: 6px; padding-right: 6px; }\n"
+                           // Without a compositor GTK draws a 5 px frame of its own around a
+                           // window with a header bar; the window would then be wider than its
+                           // content, and its content no longer at the screen's left edge.
+                           "window.dayloft-page.solid-csd decoration { padding: 0; border-width: 0; box-shadow: none; }\n";
+  gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void paint_page_background(GtkWindow* window, WebKitWebView* view) {
+  gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(window)), "dayloft-page");
+  GdkRGBA colour;
+  gdk_rgba_parse(&colour, kPageBackground);
+  // What the view shows where the document has not painted yet: before the
+  // first load and behind a document whose stylesheet has not arrived.
+  webkit_web_view_set_background_color(view, &colour);
+}
+
+// --- header bar ---------------------------------------------------------------------
+
+void add_header_bar(GtkWindow* window, const std::string& title, GMenuModel* menu) {
+  GtkWidget* bar = gtk_header_bar_new();
+  gtk_header_bar_set_title(GTK_HEADER_BAR(bar), title.c_str());
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(bar), TRUE);
+  // The theme's spacing is made for wide windows: with it, the menu button, the
+  // title and three window buttons need more than 244 px.
+  g_object_set(bar, "spacing", 0, nullptr);
+  gtk_style_context_add_class(gtk_widget_get_style_context(bar), "dayloft-bar");
+
+  GtkWidget* button = gtk_menu_button_new();
+  gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), menu);
+  gtk_menu_button_set_use_popover(GTK_MENU_BUTTON(button), TRUE);
+  gtk_button_set_image(GTK_BUTTON(button), gtk_image_new_from_icon_name("open-menu-symbolic", GTK_ICON_SIZE_BUTTON));
+  gtk_widget_set_tooltip_text(button, "Main Menu");
+  atk_object_set_name(gtk_widget_get_accessible(button), "Main Menu");
+  // At the start: the window buttons take the end, and the title stays centred
+  // and whole in a 244 px bar only when both sides are about as wide.
+  gtk_header_bar_pack_start(GTK_HEADER_BAR(bar), button);
+
+  gtk_widget_show_all(bar);
+  gtk_window_set_titlebar(window, bar);
+}
+
+// --- context menu -------------------------------------------------------------------
+
+namespace {
+
+bool is_spelling_item(WebKitContextMenuAction action) {
+  switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_SPELLING_GUESS:
+    case WEBKIT_CONTEXT_MENU_ACTION_NO_GUESSES_FOUND:
+    case WEBKIT_CONTEXT_MENU_ACTION_IGNORE_SPELLING:
+    case WEBKIT_CONTEXT_MENU_ACTION_LEARN_SPELLING:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_editing_item(WebKitContextMenuAction action) {
+  switch (action) {
+    case WEBKIT_CONTEXT_MENU_ACTION_CUT:
+    case WEBKIT_CONTEXT_MENU_ACTION_COPY:
+    case WEBKIT_CONTEXT_MENU_ACTION_PASTE:
+    case WEBKIT_CONTEXT_MENU_ACTION_SELECT_ALL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+gboolean keep_editing_items(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
+  // Back, Reload and the like belong to a browser, not to the planner.
+  if (!webkit_hit_test_result_context_is_editable(hit)) return TRUE;
+
+  std::vector<GObjectPtr<WebKitContextMenuItem>> spelling, editing;
+  for (GList* l = webkit_context_menu_get_items(menu); l != nullptr; l = l->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(l->data);
+    const WebKitContextMenuAction action = webkit_context_menu_item_get_stock_action(item);
+    auto& group = is_spelling_item(action) ? spelling : editing;
+    if (is_spelling_item(action) || is_editing_item(action)) {
+      group.emplace_back(WEBKIT_CONTEXT_MENU_ITEM(g_object_ref_sink(item)));
+    }
+  }
+  webkit_context_menu_remove_all(menu);
+  for (auto& item : spelling) webkit_context_menu_append(menu, item.get());
+  if (!spelling.empty() && !editing.empty()) {
+    webkit_context_menu_append(menu, webkit_context_menu_item_new_separator());
+  }
+  for (auto& item : editing) webkit_context_menu_append(menu, item.get());
+  return webkit_context_menu_get_n_items(menu) == 0;  // nothing left: show nothing
+}
+
+// --- text scale ----------------------------------------------------------------------
+
+namespace {
+
+struct TextScaleFit {
+  GtkWindow* window;
+  GtkWidget* content;
+  int design_width;
+};
+
+int current_content_width(const TextScaleFit& fit) {
+  const double resolution = gdk_screen_get_resolution(gtk_widget_get_screen(fit.content));
+  return content_width_for_text_scale(fit.design_width, resolution / kReferenceDpi);
+}
+
+void apply_text_scale(TextScaleFit& fit) {
+  const int width = current_content_width(fit);
+  gtk_widget_set_size_request(fit.content, width, -1);
+  int current_width = 0, height = 0;
+  gtk_window_get_size(fit.window, &current_width, &height);
+  if (gtk_widget_get_realized(GTK_WIDGET(fit.window))) {
+    gtk_window_resize(fit.window, width, height);
+  } else {
+    int default_width = 0, default_height = 0;
+    gtk_window_get_default_size(fit.window, &default_width, &default_height);
+    gtk_window_set_default_size(fit.window, width, default_height);
+  }
+}
+
+}  // namespace
+
+void follow_text_scale(GtkWindow* window, GtkWidget* content, int design_width) {
+  auto* fit = new TextScaleFit{window, content, design_width};
+  apply_text_scale(*fit);
+  // A change of the desktop's text scale reaches GTK as a new Xft resolution.
+  g_signal_connect_data(gtk_settings_get_default(), "notify::gtk-xft-dpi",
+                        G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
+                          apply_text_scale(*static_cast<TextScaleFit*>(data));
+                        }),
+                        fit, [](gpointer data, GClosure*) { delete static_cast<TextScaleFit*>(data); },
+                        GConnectFlags(0));
+  // The settings outlive the window; the handler goes with it.
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), data);
+                   }),
+                   fit);
+}
+
+}  // namespace dayloft::gtk_desktop
