@@ -29,8 +29,24 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 0' INT TERM
-# Give WebKit time to start its processes and draw the page.
-sleep 6
+# Wait until the page is drawn: until then the window's content is one flat
+# colour, the planner has cards and text. On a loaded machine WebKit may take
+# a minute to start its processes.
+timeout=120
+deadline=$((SECONDS + timeout))
+while :; do
+  colours=$(import -window root png:- 2>/dev/null | convert png:- -crop 244x400+0+60 -format %k info: 2>/dev/null || echo 0)
+  [ "${colours:-0}" -gt 16 ] && break
+  if ! kill -0 "$app_pid" 2>/dev/null; then
+    echo "Dayloft ended before its page was drawn." >&2
+    exit 1
+  fi
+  if [ "$SECONDS" -ge "$deadline" ]; then
+    echo "Dayloft's page was not drawn within ${timeout} s; the screenshot shows the window as it is." >&2
+    break
+  fi
+  sleep 0.5
+done
 shot="$PWD/build/screenshot.png"
 import -window root -crop 400x1024+0+0 "$shot"
 echo "Dayloft is running under Xvfb on $DISPLAY (pid $app_pid)."
