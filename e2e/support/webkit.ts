@@ -59,9 +59,11 @@ export function tempHome(): TempHome {
     // WebKit's helper processes may still be writing their cache for a moment
     // after the app has exited. Leftovers in the temporary folder are not what
     // any test is about, so a folder that will not go only gets a warning.
+    // Node waits retryDelay × n before the n-th retry: 8 retries wait 3.6 s in
+    // all (50 waited 127 s, longer than a test hook may take).
     remove: () => {
       try {
-        rmSync(root, { recursive: true, force: true, maxRetries: 50, retryDelay: 100 });
+        rmSync(root, { recursive: true, force: true, maxRetries: 8, retryDelay: 100 });
       } catch (error) {
         console.warn(`could not remove ${root}:`, error);
       }
