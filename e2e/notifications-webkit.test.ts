@@ -85,25 +85,36 @@ async function startApp(settings?: string) {
   return { driver: session.driver, recorder, home, bus };
 }
 
-/** One block of `content`, `startIn` ms from the page's own present, `minutes` long. */
+const pageNow = async (session: WebKitSession) => (await session.driver.executeScript('return Date.now()')) as number;
+
+/**
+ * Loads the planner with one block of `content`, `startIn` ms after the
+ * moment of loading, `minutes` long. A block meant to start after the page
+ * has opened must start after the planner is on screen; on a loaded machine
+ * a load can take longer than the lead, and then it is seeded again.
+ */
 async function loadWithBlock(session: WebKitSession, content: string, startIn: number, minutes = 30) {
-  const now = (await session.driver.executeScript('return Date.now()')) as number;
-  const start = now + startIn;
-  const end = start + minutes * 60_000;
-  const instanceId = `t-${now}`;
-  const block = {
-    startTimeMs: start,
-    endTimeMs: end,
-    instanceId,
-    task: { id: 't', content, createdAtMs: now, duration: 1, instanceId },
-    startTime: new Date(start).toISOString(),
-    endTime: new Date(end).toISOString(),
-  };
-  await reloadWithStorage(session.driver, '/', {
-    brainDumpTasks: JSON.stringify([{ id: 't', content, createdAtMs: now }]),
-    scheduledTasks: JSON.stringify([block]),
-  });
-  return { start, end };
+  for (let attempt = 1; ; attempt++) {
+    const now = await pageNow(session);
+    const start = now + startIn;
+    const end = start + minutes * 60_000;
+    const instanceId = `t-${now}`;
+    const block = {
+      startTimeMs: start,
+      endTimeMs: end,
+      instanceId,
+      task: { id: 't', content, createdAtMs: now, duration: 1, instanceId },
+      startTime: new Date(start).toISOString(),
+      endTime: new Date(end).toISOString(),
+    };
+    const storage = {
+      brainDumpTasks: JSON.stringify([{ id: 't', content, createdAtMs: now }]),
+      scheduledTasks: JSON.stringify([block]),
+    };
+    // The first load of a new session can take long on a busy machine.
+    await reloadWithStorage(session.driver, '/', storage, 60_000);
+    if (startIn <= 0 || (await pageNow(session)) < start - 300 || attempt === 5) return { start, end };
+  }
 }
 
 /** The range as the schedule writes it, for the body of the notification. */
@@ -121,30 +132,38 @@ function rangeText(start: number, end: number): string {
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 /** Waits until the page's present has passed `instant`, then a little longer for any late call. */
-async function waitPast(session: WebKitSession, instant: number, extra = 1_500) {
+async function waitPast(session: WebKitSession, instant: number, extra = 4_000) {
   await session.driver.wait(async () => ((await session.driver.executeScript('return Date.now()')) as number) > instant, 15_000);
   await sleep(extra);
 }
 
 const blockStartCalls = (r: Recorder) => r.calls.filter((c) => c.summary === 'Write report');
 
-describe('a notification when a block starts (WebKit, private session bus)', () => {
+/** Waits for the first call about the block (WebKit hands it to the bus when it can), then a little for any second one. */
+async function firstCalls(session: WebKitSession, r: Recorder) {
+  await session.driver.wait(async () => blockStartCalls(r).length > 0, 20_000, 'a Notify call');
+  await sleep(1_500);
+  return blockStartCalls(r);
+}
+
+// Each case starts the app afresh and waits out real seconds; a loaded machine needs more than the usual minute.
+describe('a notification when a block starts (WebKit, private session bus)', { timeout: 150_000 }, () => {
   it('gives exactly one Notify call with the first line as title and the range as body; the page was granted the permission', async () => {
     const app = await startApp();
     const { start, end } = await loadWithBlock(session!, 'Write report\nsecond line', 2_000);
     await app.driver.wait(async () => (await app.driver.executeScript('return Notification.permission')) === 'granted', 5_000, 'the permission');
-    await waitPast(session!, start);
-    expect(blockStartCalls(app.recorder)).toEqual([expect.objectContaining({ summary: 'Write report', body: rangeText(start, end) })]);
+    expect(await firstCalls(session!, app.recorder)).toEqual([
+      expect.objectContaining({ summary: 'Write report', body: rangeText(start, end) }),
+    ]);
   });
 
   it('notifies while the window is minimized, and a click on the notification brings the window back', async () => {
     const app = await startApp();
-    const { start } = await loadWithBlock(session!, 'Write report', 3_000);
+    await loadWithBlock(session!, 'Write report', 3_000);
     const visibility = () => app.driver.executeScript('return document.visibilityState');
     await app.driver.manage().window().minimize();
     await app.driver.wait(async () => (await visibility()) === 'hidden', 5_000, 'the page to be hidden');
-    await waitPast(session!, start);
-    const calls = blockStartCalls(app.recorder);
+    const calls = await firstCalls(session!, app.recorder);
     expect(calls).toHaveLength(1);
     expect(calls[0].actions).toContain('default');
     app.recorder.click(calls[0].id);
@@ -167,7 +186,7 @@ describe('a notification when a block starts (WebKit, private session bus)', () 
 
   it('stops at once, without a reload, when the menu item is turned off, and keeps it off in the key file', async () => {
     const app = await startApp();
-    const { start } = await loadWithBlock(session!, 'Write report', 4_000);
+    const { start } = await loadWithBlock(session!, 'Write report', 8_000);
     // The menu's check item is the application's stateful action; desktop menus change it over the bus.
     await promisify(execFile)(
       'gdbus',

@@ -195,7 +195,12 @@ export async function waitForDocument(driver: WebDriver, readyScript: string, ti
 }
 
 /** Clears local storage, writes `storage`, and loads `path` afresh (a new document and a new store). */
-export async function reloadWithStorage(driver: WebDriver, path = '/', storage: Record<string, string> = {}): Promise<void> {
+export async function reloadWithStorage(
+  driver: WebDriver,
+  path = '/',
+  storage: Record<string, string> = {},
+  timeout = 10_000,
+): Promise<void> {
   await driver.executeScript(
     `window.__stale = true;
      localStorage.clear();
@@ -209,5 +214,6 @@ export async function reloadWithStorage(driver: WebDriver, path = '/', storage: 
   await waitForDocument(
     driver,
     'return !window.__stale && document.readyState === "complete" && document.getElementById("root").childElementCount > 0',
+    timeout,
   );
 }
