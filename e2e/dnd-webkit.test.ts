@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { By, Key, Origin, type WebDriver } from 'selenium-webdriver';
 import { startWebKitSession, waitForDocument, type WebKitSession } from './support/webkit';
 import {
@@ -185,7 +185,7 @@ describe('drag and drop in WebKit', () => {
   });
 });
 
-describe('keyboard drags in a window shorter than the day', () => {
+describe('in a window shorter than the day', () => {
   let fitted: { width: number; height: number };
   beforeAll(async () => {
     fitted = await driver.manage().window().getRect();
@@ -193,6 +193,10 @@ describe('keyboard drags in a window shorter than the day', () => {
   });
   afterAll(async () => {
     await driver.manage().window().setRect({ width: fitted.width, height: fitted.height });
+  });
+  beforeEach(async () => {
+    // A reload restores the scroll position, possibly after the test has measured the page.
+    await js('window.scrollTo(0, 0)');
   });
   const PREVIEW = '[data-testid="drop-preview"]';
   /** Waits until the preview has been drawn where `at` says it belongs; returns where it is. */
@@ -202,7 +206,7 @@ describe('keyboard drags in a window shorter than the day', () => {
       .wait(async () => {
         last = await place(PREVIEW);
         return Boolean(last && at(last.pageTop));
-      }, 5000)
+      }, 10_000)
       .catch(() => {
         throw new Error(`the preview stayed at ${JSON.stringify(last)}`);
       });
@@ -229,11 +233,10 @@ describe('keyboard drags in a window shorter than the day', () => {
     const steps = previews.slice(1).map((p, i) => p.pageTop - previews[i].pageTop);
     expect(Math.max(...steps)).toBeLessThanOrEqual(30);
     expect(Math.min(...steps)).toBeGreaterThanOrEqual(0);
-    await waitForScrollToSettle();
+    // The page scrolls until the preview is in view.
+    await driver.wait(async () => (p => p.top >= 0 && p.bottom <= p.innerHeight)((await place(PREVIEW))!), 10_000, 'waiting for the preview to come into view');
     const last = (await place(PREVIEW))!;
     expect(last.scrollY).toBeGreaterThan(0);
-    expect(last.top).toBeGreaterThanOrEqual(0);
-    expect(last.bottom).toBeLessThanOrEqual(last.innerHeight);
     expect(last.innerHeight - last.bottom).toBeLessThanOrEqual(32);
     await press(Key.SPACE);
     const start = clock(8 * 60 + Math.round(last.pageTop - grid.pageTop));
@@ -261,13 +264,82 @@ describe('keyboard drags in a window shorter than the day', () => {
       expect(previous - preview.pageTop).toBeLessThanOrEqual(30);
       previous = preview.pageTop;
     }
-    await waitForScrollToSettle();
+    // Just enough: the page scrolls until the block's top is the kept room below the window's top.
+    const blockTop = block.pageTop - KEY_STEP * presses;
+    await driver.wait(async () => Math.round(blockTop - (await js<number>('return scrollY'))) === 32, 10_000, 'waiting for the page to scroll up');
     const last = (await place(PREVIEW))!;
-    expect(last.scrollY).toBeLessThan(block.scrollY);
     expect(last.top).toBeGreaterThanOrEqual(0);
-    expect(Math.round(block.pageTop - KEY_STEP * presses - last.scrollY)).toBe(32);
     await press(Key.SPACE);
     const start = clock(8 * 60 + Math.round(last.pageTop - grid.pageTop));
     expect((await storedBlocks()).map((b) => b.start)).toEqual([`${await today()} ${start}:00.000`]);
+  });
+
+  const moveTo = (x: number, y: number) =>
+    driver.actions({ async: true }).move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT, duration: 50 }).perform();
+  const scrolledToEnd = () =>
+    driver.wait(() => js<boolean>('return scrollY >= document.documentElement.scrollHeight - innerHeight - 1'), 10_000, 'waiting for the page to scroll to its end');
+  /** Whether the page stays where it is over five frames. */
+  const staysPut = () =>
+    driver.executeAsyncScript<boolean>(
+      'const done = arguments[0]; const y = scrollY; let n = 0; const f = () => (++n < 5 ? requestAnimationFrame(f) : done(scrollY === y)); requestAnimationFrame(f);',
+    );
+
+  it('a row held at the bottom edge scrolls the page down to the afternoon, and stops when it leaves the edge', async () => {
+    await seed(MANY_TASKS);
+    const id = MANY_TASKS[0].id;
+    const grip = await rowGrip(id);
+    await drag(grip, 0, Math.round(700 - 10 - grip.y), { hold: true });
+    await scrolledToEnd();
+    await moveTo(grip.x, 350);
+    expect(await staysPut()).toBe(true);
+    const preview = await previewWhere(() => true);
+    const grid = (await place('[data-testid="schedule-grid"]'))!;
+    await release();
+    const minutes = 8 * 60 + Math.round(preview.pageTop - grid.pageTop);
+    expect(minutes).toBeGreaterThanOrEqual(12 * 60);
+    expect((await storedBlocks()).map((b) => [b.taskId, b.start])).toEqual([[id, `${await today()} ${clock(minutes)}:00.000`]]);
+  });
+
+  it('a block held at the top edge scrolls the page back up to the morning', async () => {
+    await seed(MANY_TASKS, [{ task: MANY_TASKS[0], start: '19:00', end: '20:00' }]);
+    const [{ instanceId }] = await storedBlocks();
+    await js('window.scrollTo(0, document.documentElement.scrollHeight)');
+    await waitForScrollToSettle();
+    const grid = (await place('[data-testid="schedule-grid"]'))!;
+    // The earliest time the window showed before the drag.
+    const firstShown = 8 * 60 + (grid.scrollY - grid.pageTop);
+    const card = await box(blockSelector(instanceId));
+    await drag({ x: card.x + 40, y: card.y + 20 }, 0, Math.round(5 - (card.y + 20)), { hold: true });
+    await driver.wait(() => js<boolean>('return scrollY === 0'), 10_000, 'waiting for the page to scroll to its top');
+    // Back down out of the band, with the block over 08:30.
+    await moveTo(card.x + 40, grid.pageTop + 30 + 20);
+    expect(await staysPut()).toBe(true);
+    await previewWhere(() => true);
+    const shown = await placeInGrid('[data-testid="drop-preview"]');
+    await release();
+    expect(8 * 60 + shown.top).toBeLessThan(firstShown);
+    expect(await placeInGrid(blockSelector(instanceId))).toEqual(shown);
+  });
+
+  it('a resize held at the bottom edge scrolls the page and stretches the block past the old window bottom', async () => {
+    await seed(MANY_TASKS, [{ task: MANY_TASKS[0], start: '10:00', end: '11:00' }]);
+    const [{ instanceId }] = await storedBlocks();
+    // The block's lower edge in the middle of the window.
+    await js('window.scrollTo(0, 200)');
+    await waitForScrollToSettle();
+    const grid = (await place('[data-testid="schedule-grid"]'))!;
+    // The latest time the window showed before the resize.
+    const lastShown = 8 * 60 + (grid.innerHeight - grid.top);
+    const handle = await box(`${blockSelector(instanceId)} [data-testid="resize-handle"]`);
+    await drag({ x: handle.x + 50, y: handle.y + 5 }, 0, Math.round(700 - 5 - (handle.y + 5)), { hold: true });
+    await scrolledToEnd();
+    await moveTo(handle.x + 50, 400);
+    expect(await staysPut()).toBe(true);
+    const card = (await place(blockSelector(instanceId)))!;
+    await release();
+    // The live height the pointer chose is the stored length.
+    const end = 10 * 60 + Math.round(card.bottom - card.top);
+    expect(end).toBeGreaterThan(lastShown);
+    expect((await storedBlocks()).map((b) => b.end)).toEqual([`${await today()} ${clock(end)}:00.000`]);
   });
 });

@@ -238,6 +238,8 @@ describe('keyboard and cancelling', () => {
 });
 
 describe('in a window shorter than the day', () => {
+  // Scrolling runs frame by frame; on a busy machine frames come slowly.
+  const POLL = { timeout: 10_000 };
   const PREVIEW = '[data-testid="drop-preview"]';
   const place = (selector: string) => page.evaluate(readPlace, selector);
   /** Waits until the preview has been drawn where `at` says it belongs; returns where it is. */
@@ -247,13 +249,15 @@ describe('in a window shorter than the day', () => {
       .poll(async () => {
         last = await place(PREVIEW);
         return last && at(last.pageTop) ? 'there' : last?.pageTop;
-      })
+      }, POLL)
       .toBe('there');
     return last!;
   }
 
   beforeEach(async () => {
     await page.setViewportSize({ width: 244, height: 700 });
+    // A reload restores the scroll position, possibly after the test has measured the page.
+    await page.evaluate(() => window.scrollTo(0, 0));
   });
   afterAll(async () => {
     await page.setViewportSize({ width: 244, height: 1400 });
@@ -280,11 +284,10 @@ describe('in a window shorter than the day', () => {
     expect(Math.max(...steps)).toBeLessThanOrEqual(30);
     expect(Math.min(...steps)).toBeGreaterThanOrEqual(0);
 
-    await expect.poll(() => page.evaluate(scrollSettled)).toBe(true);
+    // The page scrolls until the preview is in view.
+    await expect.poll(async () => (p => p.top >= 0 && p.bottom <= p.innerHeight)((await place(PREVIEW))!), POLL).toBe(true);
     const last = (await place(PREVIEW))!;
     expect(last.scrollY).toBeGreaterThan(0);
-    expect(last.top).toBeGreaterThanOrEqual(0);
-    expect(last.bottom).toBeLessThanOrEqual(last.innerHeight);
     // Just enough: the preview ends within the room kept below the item.
     expect(last.innerHeight - last.bottom).toBeLessThanOrEqual(32);
 
@@ -316,15 +319,92 @@ describe('in a window shorter than the day', () => {
       expect(previous - preview.pageTop).toBeLessThanOrEqual(30);
       previous = preview.pageTop;
     }
-    await expect.poll(() => page.evaluate(scrollSettled)).toBe(true);
+    // Just enough: the page scrolls until the block's top is the kept room below the window's top.
+    const blockTop = block.pageTop - KEY_STEP * presses;
+    await expect.poll(() => page.evaluate((top) => Math.round(top - scrollY), blockTop), POLL).toBe(32);
     const last = (await place(PREVIEW))!;
-    expect(last.scrollY).toBeLessThan(block.scrollY);
     expect(last.top).toBeGreaterThanOrEqual(0);
-    // Just enough: the block's top stays the kept room below the window's top.
-    expect(Math.round(block.pageTop - KEY_STEP * presses - last.scrollY)).toBe(32);
     await page.keyboard.press('Space');
     const minutes = 8 * 60 + Math.round(last.pageTop - grid.pageTop);
     const hhmm = `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
     expect((await storedBlocks(page)).map((b) => b.start)).toEqual([`2026-03-10 ${hhmm}:00.000`]);
+  });
+
+  /** Waits until the page has scrolled down to its end. */
+  const scrolledToEnd = () =>
+    expect.poll(() => page.evaluate(() => scrollY >= document.documentElement.scrollHeight - innerHeight - 1), POLL).toBe(true);
+  /** Whether the page stays where it is over five frames. */
+  const staysPut = () =>
+    page.evaluate(
+      () =>
+        new Promise<boolean>((resolve) => {
+          const y = scrollY;
+          let n = 0;
+          const frame = () => (++n < 5 ? requestAnimationFrame(frame) : resolve(scrollY === y));
+          requestAnimationFrame(frame);
+        }),
+    );
+
+  it('a row held at the bottom edge scrolls the page down to the afternoon, and stops when it leaves the edge', async () => {
+    await seed(page, MANY_TASKS);
+    const id = MANY_TASKS[0].id;
+    const grip = await rowGrip(id);
+    await dragBy(page, grip, { dx: 0, dy: 700 - 10 - grip.y }, { steps: 30, hold: true });
+    await scrolledToEnd();
+    // Out of the band, over the middle of the window: the page stops at once.
+    await page.mouse.move(grip.x, 350, { steps: 5 });
+    expect(await staysPut()).toBe(true);
+    const preview = await previewWhere(() => true);
+    const grid = (await place('[data-testid="schedule-grid"]'))!;
+    await page.mouse.up();
+    const minutes = 8 * 60 + Math.round(preview.pageTop - grid.pageTop);
+    expect(minutes).toBeGreaterThanOrEqual(12 * 60);
+    const hhmm = `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+    expect((await storedBlocks(page)).map((b) => [b.taskId, b.start])).toEqual([[id, `2026-03-10 ${hhmm}:00.000`]]);
+  });
+
+  it('a block held at the top edge scrolls the page back up to the morning', async () => {
+    await seed(page, MANY_TASKS, [{ task: MANY_TASKS[0], start: '19:00', end: '20:00' }]);
+    const [{ instanceId }] = await storedBlocks(page);
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    await expect.poll(() => page.evaluate(scrollSettled)).toBe(true);
+    const grid = (await place('[data-testid="schedule-grid"]'))!;
+    // The earliest time the window showed before the drag.
+    const firstShown = 8 * 60 + (grid.scrollY - grid.pageTop);
+    const card = await box(page, blockSelector(instanceId));
+    await dragBy(page, { x: card.x + 40, y: card.y + 20 }, { dx: 0, dy: 5 - (card.y + 20) }, { steps: 30, hold: true });
+    await expect.poll(() => page.evaluate(() => scrollY), POLL).toBe(0);
+    // Back down out of the band, with the block over 08:30.
+    await page.mouse.move(card.x + 40, grid.pageTop + 30 + 20, { steps: 5 });
+    expect(await staysPut()).toBe(true);
+    const shown = await placeInGrid(page, PREVIEW);
+    await page.mouse.up();
+    expect(8 * 60 + shown.top).toBeLessThan(firstShown);
+    expect(await placeInGrid(page, blockSelector(instanceId))).toEqual(shown);
+  });
+
+  it('a resize held at the bottom edge scrolls the page and stretches the block past the old window bottom', async () => {
+    await seed(page, MANY_TASKS, [{ task: MANY_TASKS[0], start: '10:00', end: '11:00' }]);
+    const [{ instanceId }] = await storedBlocks(page);
+    // The block's lower edge in the middle of the window.
+    await page.evaluate(() => window.scrollTo(0, 200));
+    await expect.poll(() => page.evaluate(scrollSettled)).toBe(true);
+    const grid = (await place('[data-testid="schedule-grid"]'))!;
+    // The latest time the window showed before the resize.
+    const lastShown = 8 * 60 + (grid.innerHeight - grid.top);
+    const handle = await box(page, `${blockSelector(instanceId)} [data-testid="resize-handle"]`);
+    await page.mouse.move(handle.x + 50, handle.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(handle.x + 50, 700 - 5, { steps: 10 });
+    await scrolledToEnd();
+    await page.mouse.move(handle.x + 50, 400, { steps: 3 });
+    expect(await staysPut()).toBe(true);
+    const card = (await place(blockSelector(instanceId)))!;
+    await page.mouse.up();
+    // The live height the pointer chose is the stored length.
+    const end = 10 * 60 + Math.round(card.bottom - card.top);
+    expect(end).toBeGreaterThan(lastShown);
+    const [stored] = await storedBlocks(page);
+    expect(stored.end).toBe(`2026-03-10 ${String(Math.floor(end / 60)).padStart(2, '0')}:${String(end % 60).padStart(2, '0')}:00.000`);
   });
 });

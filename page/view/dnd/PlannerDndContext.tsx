@@ -1,4 +1,4 @@
-import { useCallback, type ReactNode } from 'react';
+import { useCallback, useEffect, type ReactNode } from 'react';
 import { flushSync } from 'react-dom';
 import {
   DndContext,
@@ -13,6 +13,7 @@ import { intersectionOverUnion } from './collision';
 import { handleDragEnd } from './handleDragEnd';
 import { announcements, screenReaderInstructions } from './announcements';
 import { PlannerKeyboardSensor } from './keyboardSensor';
+import { dragEdgeScroll } from './edgeAutoScroll';
 
 /** dnd-kit starts a pointer drag once the distance is strictly greater than this. */
 export const POINTER_ACTIVATION_DISTANCE = 10;
@@ -32,8 +33,10 @@ const pointerMove = (PointerSensor.prototype as unknown as MoveHandler).handleMo
   flushSync(() => pointerMove.call(this, event));
 };
 
-// Targets are measured when a drag starts and again when they change; the
-// page never scrolls by itself during a drag, nor corrects for layout shifts.
+// Targets are measured when a drag starts and again when they change. dnd-kit's
+// own scrolling is off (and so is its correction for layout shifts): pointer
+// drags scroll the page through the same edge scroller as resizes, and
+// keyboard drags through their sensor.
 const MEASURING = { droppable: { strategy: MeasuringStrategy.WhileDragging } };
 const AUTO_SCROLL = { enabled: false, layoutShiftCompensation: false } as const;
 const ACCESSIBILITY = { announcements, screenReaderInstructions };
@@ -45,8 +48,11 @@ export function PlannerDndContext({ children }: { children: ReactNode }) {
     useSensor(PlannerPointerSensor, { activationConstraint: { distance: POINTER_ACTIVATION_DISTANCE } }),
     useSensor(PlannerKeyboardSensor),
   );
+  // A page that goes away mid-drag must not keep scrolling.
+  useEffect(() => dragEdgeScroll.stop, []);
   const onDragEnd = useCallback(
     ({ active, over }: DragEndEvent) => {
+      dragEdgeScroll.stop();
       handleDragEnd(
         { id: active.id, data: active.data.current },
         over ? { id: over.id, data: over.data.current } : null,
@@ -62,7 +68,9 @@ export function PlannerDndContext({ children }: { children: ReactNode }) {
       measuring={MEASURING}
       autoScroll={AUTO_SCROLL}
       accessibility={ACCESSIBILITY}
+      onDragStart={dragEdgeScroll.start}
       onDragEnd={onDragEnd}
+      onDragCancel={dragEdgeScroll.stop}
     >
       {children}
     </DndContext>

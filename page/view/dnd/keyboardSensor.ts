@@ -77,13 +77,14 @@ export class PlannerKeyboardSensor implements SensorInstance {
 
   private attach() {
     const node = this.props.activeNode.node.current;
-    node?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     this.origin = { x: this.win.scrollX, y: this.win.scrollY };
     if (node) {
       const r = node.getBoundingClientRect();
       this.start = { left: r.left + this.origin.x, top: r.top + this.origin.y, width: r.width, height: r.height };
     }
     this.props.onStart({ x: 0, y: 0 });
+    // An item picked up at the window's edge comes fully into view first.
+    this.keepInView();
     this.win.addEventListener('resize', this.handleCancel);
     this.win.addEventListener('visibilitychange', this.handleCancel);
     this.win.addEventListener('scroll', this.handleScroll, { passive: true });

@@ -7,6 +7,7 @@ import { clockTimeOf, formatTimeRange } from './formatTimeRange';
 import { MINUTE_MS, defaultDurationMinutes, offsetOfDate } from './geometry';
 import { endForHeight, resizeStep } from './resize';
 import { resizeState, useResizeState } from './resizeState';
+import { pageEdgeScroller } from '../dnd/edgeAutoScroll';
 import styles from './TimeBlockView.module.css';
 
 export interface TimeBlockViewProps {
@@ -110,17 +111,31 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
   useEffect(() => {
     let mounted = true;
     let timer: ReturnType<typeof setTimeout> | undefined;
-    const onMove = (event: globalThis.PointerEvent) => {
-      if (!resizeState.isResizingBlock(instanceId) || !cardRef.current) return;
+    // Where the pointer was last seen while resizing: when the page scrolls
+    // under a pointer held still, the edge follows the pointer, not the page.
+    let pointerY: number | null = null;
+    const resizeTo = (clientY: number) => {
+      if (!cardRef.current) return;
       const { startMs: s, hourHeight: h } = latest.current;
-      const offset = event.clientY - cardRef.current.getBoundingClientRect().top;
+      const offset = clientY - cardRef.current.getBoundingClientRect().top;
       const step = resizeStep(s, offset, h);
       latest.current.override = step.height;
       setHeightOverride(step.height);
       setPreviewEndMs(step.previewEndMs);
     };
+    const onMove = (event: globalThis.PointerEvent) => {
+      if (!resizeState.isResizingBlock(instanceId)) return;
+      pointerY = event.clientY;
+      resizeTo(pointerY);
+      pageEdgeScroller.follow(pointerY);
+    };
+    const onScroll = () => {
+      if (resizeState.isResizingBlock(instanceId) && pointerY != null) resizeTo(pointerY);
+    };
     const onUp = () => {
       if (!resizeState.isResizingBlock(instanceId)) return;
+      pageEdgeScroller.stop();
+      pointerY = null;
       resizeState.stop();
       const { startMs: s, endMs, hourHeight: h, onResize: commit, override } = latest.current;
       if (override != null) {
@@ -143,13 +158,18 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
     // the rounding to quarters must see the pointer where it really is.
     document.addEventListener('pointermove', onMove);
     document.addEventListener('pointerup', onUp);
+    window.addEventListener('scroll', onScroll, { passive: true });
     return () => {
       mounted = false;
       clearTimeout(timer);
       document.removeEventListener('pointermove', onMove);
       document.removeEventListener('pointerup', onUp);
-      // A view that goes away mid-resize must not leave the page stuck in resizing.
-      if (resizeState.isResizingBlock(instanceId)) resizeState.stop();
+      window.removeEventListener('scroll', onScroll);
+      // A view that goes away mid-resize must not leave the page stuck in resizing, nor scrolling.
+      if (resizeState.isResizingBlock(instanceId)) {
+        pageEdgeScroller.stop();
+        resizeState.stop();
+      }
     };
   }, [instanceId]);
 
