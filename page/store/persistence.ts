@@ -1,4 +1,4 @@
-import type { ScheduledTaskCopy, Task, TimeBlock } from './types';
+import type { Task, TimeBlock } from './types';
 import { dayText, isValidInstant } from './time';
 import { storedBytes } from './usage';
 import { SET_ASIDE_PLACE, type SetAsideEntry } from './setAside';
@@ -187,12 +187,12 @@ export function loadState(storage: Pick<StorageLike, 'getItem'>, now: number): L
     const startTimeMs = value.startTimeMs as number;
     const endTimeMs = value.endTimeMs as number;
     if (differs(value.startTime, startTimeMs) || differs(value.endTime, endTimeMs)) corrected += 1;
-    return {
-      ...value,
-      task: value.task as ScheduledTaskCopy,
-      startTime: new Date(startTimeMs),
-      endTime: new Date(endTimeMs),
-    } as TimeBlock;
+    // The record is fresh from JSON.parse and no one else's, so it is
+    // completed in place rather than copied: a member it has keeps its place,
+    // a missing one is appended, as in its stored form.
+    value.startTime = new Date(startTimeMs);
+    value.endTime = new Date(endTimeMs);
+    return value as unknown as TimeBlock;
   };
 
   const loaded = {
