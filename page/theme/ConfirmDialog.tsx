@@ -144,6 +144,19 @@ export function ConfirmDialog({
   };
   const latestSetOpen = useRef(setOpen);
   latestSetOpen.current = setOpen;
+  // Whether the last opening or closing came from a pointer. The focus moved
+  // by the dialog then shows no keyboard ring: WebKit would otherwise draw it
+  // on the trigger after a click on Cancel.
+  const byPointer = useRef(false);
+  const moveFocus = (el: HTMLElement | null) => {
+    if (!el) return;
+    el.focus({ focusVisible: !byPointer.current } as FocusOptions);
+    // WebKit ignores that option; the theme draws no ring where this is set.
+    if (byPointer.current) {
+      el.setAttribute('data-pointer-focus', '');
+      el.addEventListener('blur', () => el.removeAttribute('data-pointer-focus'), { once: true });
+    }
+  };
 
   // Shown as a modal as soon as the box is in the document, the page held
   // still behind it; focus goes to Cancel, the least harmful choice, and back
@@ -153,11 +166,11 @@ export function ConfirmDialog({
     const box = boxRef.current!;
     const unlock = lockPageScroll();
     if (!box.open) box.showModal();
-    cancelRef.current?.focus();
+    moveFocus(cancelRef.current);
     return () => {
       if (box.open) box.close();
       unlock();
-      triggerRef.current?.focus();
+      moveFocus(triggerRef.current);
     };
   }, [present]);
 
@@ -170,10 +183,12 @@ export function ConfirmDialog({
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key !== 'Escape') return;
       event.preventDefault();
+      byPointer.current = false;
       latestSetOpen.current(false);
     };
     const onCancelRequest = (event: Event) => {
       event.preventDefault();
+      byPointer.current = false;
       latestSetOpen.current(false);
     };
     document.addEventListener('keydown', onKeyDown, true);
@@ -202,6 +217,8 @@ export function ConfirmDialog({
     'data-state': state,
     onClick: (event: ReactMouseEvent<HTMLElement>) => {
       triggerProps.onClick?.(event);
+      // A click from Enter or Space has no click count.
+      byPointer.current = event.detail > 0;
       if (!event.defaultPrevented) setOpen(!open);
     },
   });
@@ -237,7 +254,8 @@ export function ConfirmDialog({
                   ref={cancelRef}
                   kind="outline"
                   className={join(styles.cancel, cancelClassName)}
-                  onClick={() => {
+                  onClick={(event) => {
+                    byPointer.current = event.detail > 0;
                     onCancel?.();
                     setOpen(false);
                   }}
@@ -246,7 +264,8 @@ export function ConfirmDialog({
                 </Button>
                 <Button
                   className={confirmClassName}
-                  onClick={() => {
+                  onClick={(event) => {
+                    byPointer.current = event.detail > 0;
                     onConfirm?.();
                     setOpen(false);
                   }}
