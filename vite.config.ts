@@ -10,6 +10,12 @@ export default defineConfig({
   root: here('./page/files'),
   publicDir: here('./page/files/public'),
   base: '/',
+  // The development server (scripts/dev.sh) is where the host's development
+  // build looks for the page: loopback only, and this port or none.
+  server: { host: '127.0.0.1', port: 8080, strictPort: true, fs: { allow: [here('.')] } },
+  // The document's script lies beside the root (../view/main.tsx), which the
+  // dev server asks for as /view/main.tsx; a build resolves it by file path.
+  resolve: { alias: [{ find: /^\/view\//, replacement: `${here('./page/view')}/` }] },
   plugins: [react()],
   build: {
     outDir: here('./dist'),

@@ -1,9 +1,22 @@
 import type { ChildProcess } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { coloursShown, geometry, launchApp, mainWindow, pressKeys, run, until, untilPageDrawn, type App } from './support/desktop';
+import {
+  accessibleTree,
+  clickAt,
+  coloursShown,
+  geometry,
+  launchApp,
+  mainWindow,
+  meanColour,
+  pressKeys,
+  run,
+  until,
+  untilPageDrawn,
+  type Accessible,
+  type App,
+} from './support/desktop';
 import { hostBinary } from './support/server';
 import { startSessionBus, stopChild, tempHome, type SessionBus, type TempHome } from './support/webkit';
 
@@ -11,7 +24,6 @@ import { startSessionBus, stopChild, tempHome, type SessionBus, type TempHome } 
 // a window manager and a screen reader see it: its icons, its first frames,
 // its header bar and menu, its context menu and its width under a text scale.
 const appId = 'tech.orchell.dayloft';
-const atspiScript = join(dirname(fileURLToPath(import.meta.url)), 'support/atspi.py');
 
 let home: TempHome;
 let bus: SessionBus;
@@ -28,6 +40,10 @@ afterEach(async () => {
   home.remove();
 });
 
+const accessibles = () => accessibleTree(bus.address);
+const untilAccessible = (what: string, match: (a: Accessible) => boolean, timeoutMs = 30_000) =>
+  until(what, async () => (await accessibles()).find(match), timeoutMs);
+
 function launch(env: Record<string, string | undefined> = {}): App {
   const app = launchApp(hostBinary('dayloft'), [], {
     ...process.env,
@@ -39,53 +55,10 @@ function launch(env: Record<string, string | undefined> = {}): App {
   return app;
 }
 
-interface Accessible {
-  role: string;
-  name: string;
-  checked: boolean;
-  editable: boolean;
-  focused: boolean;
-  extents: [number, number, number, number] | null;
-}
-
-/** The app's accessible objects that are showing, as the accessibility bus of the test's session lists them. */
-async function accessibles(): Promise<Accessible[]> {
-  const { stdout } = await run('/usr/bin/python3', [atspiScript, 'dayloft'], {
-    env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
-    maxBuffer: 16 * 1024 * 1024,
-  });
-  return stdout
-    .split('\n')
-    .filter(Boolean)
-    .map((line) => JSON.parse(line) as Accessible);
-}
-
-async function untilAccessible(what: string, match: (a: Accessible) => boolean, timeoutMs = 30_000): Promise<Accessible> {
-  return until(what, async () => (await accessibles()).find(match), timeoutMs);
-}
-
-async function clickAt(a: Accessible, button = 1): Promise<void> {
-  const [x, y, w, h] = a.extents!;
-  await run('xdotool', ['mousemove', String(x + Math.floor(w / 2)), String(y + Math.floor(h / 2)), 'click', String(button)]);
-}
-
 /** Sizes of the images in the window's _NET_WM_ICON list, in the order given. */
 async function iconSizes(id: string): Promise<string[]> {
   const { stdout } = await run('xprop', ['-id', id, '_NET_WM_ICON'], { maxBuffer: 256 * 1024 * 1024 });
   return [...stdout.matchAll(/Icon \((\d+) x (\d+)\)/g)].map((m) => `${m[1]}x${m[2]}`);
-}
-
-/** Mean of each colour channel (0-255) over a region of the screen. */
-async function meanColour(x: number, y: number, width: number, height: number): Promise<number[]> {
-  const { stdout } = await run(
-    'sh',
-    [
-      '-c',
-      `import -window root png:- | convert png:- -crop ${width}x${height}+${x}+${y} -format '%[fx:255*mean.r] %[fx:255*mean.g] %[fx:255*mean.b]' info:`,
-    ],
-    { maxBuffer: 64 * 1024 * 1024 },
-  );
-  return stdout.trim().split(' ').map(Number);
 }
 
 describe('the window on the desktop', () => {

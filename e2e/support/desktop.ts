@@ -1,10 +1,13 @@
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 // The app's real window in an X session (the DISPLAY of the environment, with
 // a window manager), seen the way a person sees it: through the window
 // manager's list, the window's geometry and the pixels on screen.
 export const run = promisify(execFile);
+const atspiScript = join(dirname(fileURLToPath(import.meta.url)), 'atspi.py');
 
 export interface Geometry {
   x: number; // the client area's absolute position
@@ -93,4 +96,43 @@ export async function untilPageDrawn(id: string, timeoutMs = 90_000): Promise<vo
 
 export async function pressKeys(id: string, keys: string): Promise<void> {
   await run('xdotool', ['windowactivate', '--sync', String(Number(id)), 'key', '--clearmodifiers', keys]);
+}
+
+export interface Accessible {
+  role: string;
+  name: string;
+  checked: boolean;
+  editable: boolean;
+  focused: boolean;
+  extents: [number, number, number, number] | null;
+}
+
+/** The app's accessible objects that are showing, as the accessibility bus of the session at `busAddress` lists them. */
+export async function accessibleTree(busAddress: string): Promise<Accessible[]> {
+  const { stdout } = await run('/usr/bin/python3', [atspiScript, 'dayloft'], {
+    env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: busAddress },
+    maxBuffer: 16 * 1024 * 1024,
+  });
+  return stdout
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => JSON.parse(line) as Accessible);
+}
+
+export async function clickAt(a: Accessible, button = 1): Promise<void> {
+  const [x, y, w, h] = a.extents!;
+  await run('xdotool', ['mousemove', String(x + Math.floor(w / 2)), String(y + Math.floor(h / 2)), 'click', String(button)]);
+}
+
+/** Mean of each colour channel (0-255) over a region of the screen. */
+export async function meanColour(x: number, y: number, width: number, height: number): Promise<number[]> {
+  const { stdout } = await run(
+    'sh',
+    [
+      '-c',
+      `import -window root png:- | convert png:- -crop ${width}x${height}+${x}+${y} -format '%[fx:255*mean.r] %[fx:255*mean.g] %[fx:255*mean.b]' info:`,
+    ],
+    { maxBuffer: 64 * 1024 * 1024 },
+  );
+  return stdout.trim().split(' ').map(Number);
 }

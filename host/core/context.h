@@ -141,7 +141,7 @@ struct ContextSource {
   std::string identifier = "tech.orchell.dayloft";
   std::string window_label = "main";
   std::string window_title = "Dayloft";
-  std::string dev_server_url = "http://localhost:8080";
+  std::string dev_server_url = "http://127.0.0.1:8080";
   std::string frontend_dist = "../dist";
   // Window-label pattern that each default command family is granted to.
   std::string permission_window_pattern = "main";

@@ -59,7 +59,7 @@ TEST(DefaultContext, HasNoSecurityPolicyTrayOrInjectedObject) {
 TEST(DefaultContext, BuildAndBundleSettings) {
   const HostContext context = build_context(default_context_source());
   EXPECT_EQ(context.build.dev_server.scheme, "http");
-  EXPECT_EQ(context.build.dev_server.host, "localhost");
+  EXPECT_EQ(context.build.dev_server.host, "127.0.0.1");
   EXPECT_EQ(context.build.dev_server.port, 8080);
   EXPECT_EQ(context.build.frontend_dist, "../dist");
   const std::vector<std::string> icons = {

@@ -5,6 +5,9 @@
 //   DAYLOFT_BENCH       benchmark build: prints a monotonic timestamp when the
 //                       page has loaded; with DAYLOFT_BENCH_BLANK it loads an
 //                       empty document instead of the page
+//   DAYLOFT_DEV         development build: shows the development server's page
+//                       (Vite with hot module replacement) instead of the
+//                       embedded one, and may navigate on that origin only
 // The shipped program is built with none of them and never allows automation.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dev_server.h"
 #include "core/navigation.h"
 #include "core/origin.h"
 #include "core/rendering.h"
@@ -175,10 +179,28 @@ WebKitHardwareAccelerationPolicy acceleration_policy() {
   return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
 }
 
-std::string start_url() {
-#if defined(DAYLOFT_BENCH) && defined(DAYLOFT_BENCH_BLANK)
-  return "about:blank";
+// --- development build -------------------------------------------------------------
+
+// The origin whose documents the window shows and may navigate on: the
+// embedded page's, or in the development build the development server's.
+// The shipped build never loads anything from the development server.
+std::string shown_origin(const Shell& shell) {
+#ifdef DAYLOFT_DEV
+  return dev_server_origin(shell.context.build.dev_server);
 #else
+  (void)shell;
+  return std::string(kPageOrigin);
+#endif
+}
+
+std::string start_url(const Shell& shell) {
+#if defined(DAYLOFT_BENCH) && defined(DAYLOFT_BENCH_BLANK)
+  (void)shell;
+  return "about:blank";
+#elif defined(DAYLOFT_DEV)
+  return shown_origin(shell) + "/";
+#else
+  (void)shell;
   return std::string(kPageStartUrl);
 #endif
 }
@@ -246,7 +268,8 @@ void editing_action(GSimpleAction* action, GVariant*, gpointer data) {
 // The window shows the page and nothing else: a file dropped on it, or a link
 // that leads off the origin, would otherwise replace the planner with that
 // document. New windows are never opened.
-gboolean keep_to_the_page(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean keep_to_the_page(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -255,7 +278,7 @@ gboolean keep_to_the_page(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (may_navigate(uri ? uri : "", kPageOrigin)) return FALSE;
+  if (may_navigate(uri ? uri : "", shown_origin(*static_cast<Shell*>(data)))) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -296,7 +319,7 @@ gboolean notification_shown(WebKitWebView*, WebKitNotification* notification, gp
 // only on its own origin.
 void install_page_settings(Shell& shell) {
   webkit_user_content_manager_remove_all_scripts(shell.user_content.get());
-  const std::string pattern = std::string(kPageOrigin) + "/*";
+  const std::string pattern = shown_origin(shell) + "/*";
   const char* allow[] = {pattern.c_str(), nullptr};
   g_autoptr(WebKitUserScript) script = webkit_user_script_new(
       page_settings_script(shell.settings).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -389,7 +412,7 @@ void open_window(Shell& shell, const WindowConfig& config) {
 
   // A page's window.close() (WebDriver's "close window" among them) closes the window.
   g_signal_connect(view, "close", G_CALLBACK(view_requested_close), window);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(keep_to_the_page), nullptr);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(keep_to_the_page), &shell);
   g_signal_connect(view, "permission-request", G_CALLBACK(decide_permission), nullptr);
   g_signal_connect(view, "show-notification", G_CALLBACK(notification_shown), &shell);
   g_signal_connect(view, "context-menu", G_CALLBACK(gtk_desktop::keep_editing_items), nullptr);
@@ -399,7 +422,7 @@ void open_window(Shell& shell, const WindowConfig& config) {
   g_signal_connect(window, "map-event", G_CALLBACK(clamp_to_frame), &shell);
   g_signal_connect(window, "destroy", G_CALLBACK(window_destroyed), &shell);
 
-  webkit_web_view_load_uri(view, start_url().c_str());
+  webkit_web_view_load_uri(view, start_url(shell).c_str());
   if (config.visible) {
     gtk_widget_show_all(GTK_WIDGET(window));
     if (config.focus) gtk_window_present(window);
