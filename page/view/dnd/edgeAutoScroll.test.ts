@@ -42,6 +42,7 @@ function fakeWindow(innerHeight = 700) {
     },
     cancelAnimationFrame: (id: number) => frames.delete(id),
     scrollBy: (_x: number, y: number) => scrolled.push(y),
+    addEventListener: () => {},
   };
   const runFrame = (time: number) => {
     const due = frames;

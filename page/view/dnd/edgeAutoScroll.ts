@@ -34,11 +34,22 @@ export class EdgeAutoScroller {
   /** Fractions of a pixel not scrolled yet, so that slow speeds still add up. */
   private carry = 0;
 
-  constructor(private readonly win: Window = window) {}
+  /**
+   * The window's height, read once until the window is resized: reading it
+   * can force a layout, and it would otherwise be read on every pointer move.
+   */
+  private height: number | null = null;
+
+  constructor(private readonly win: Window = window) {
+    win.addEventListener('resize', () => {
+      this.height = null;
+    });
+  }
 
   /** Follows the pointer: scrolls while it is in a band, and stops at once when it leaves. */
   follow(clientY: number): void {
-    this.speed = edgeScrollSpeed(clientY, this.win.innerHeight);
+    this.height ??= this.win.innerHeight;
+    this.speed = edgeScrollSpeed(clientY, this.height);
     if (this.speed === 0) {
       this.stop();
     } else if (!this.frame) {
