@@ -1,6 +1,7 @@
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { readdirSync, readFileSync } from 'node:fs';
 import { promisify } from 'node:util';
 
 // The app's real window in an X session (the DISPLAY of the environment, with
@@ -78,14 +79,24 @@ export async function screenHeight(): Promise<number> {
   return Number(/Height:\s+(\d+)/.exec(stdout)![1]);
 }
 
-/** Number of distinct colours in the window's content area on screen. */
-export async function coloursShown(g: Geometry): Promise<number> {
+/** ImageMagick's `-format` answer for `height` rows of the content area from `top`. */
+async function screenFigure(g: Geometry, format: string, top = 0, height = Math.min(g.height, 600)): Promise<string> {
   const { stdout } = await run(
     'sh',
-    ['-c', `import -window root png:- | convert png:- -crop ${g.width}x${Math.min(g.height, 600)}+${g.x}+${g.y} -format %k info:`],
+    ['-c', `import -window root png:- | convert png:- -crop ${g.width}x${height}+${g.x}+${g.y + top} -format '${format}' info:`],
     { encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 },
   );
-  return Number(stdout.trim());
+  return stdout.trim();
+}
+
+/** Number of distinct colours in the window's content area on screen. */
+export async function coloursShown(g: Geometry): Promise<number> {
+  return Number(await screenFigure(g, '%k'));
+}
+
+/** Mean brightness (0 to 1) of `height` rows of the content area from `top`. */
+export async function brightness(g: Geometry, top: number, height: number): Promise<number> {
+  return Number(await screenFigure(g, '%[fx:mean]', top, height));
 }
 
 /** Waits until the window shows the planner: an empty web view is one flat colour, the page draws cards and text. */
@@ -135,4 +146,19 @@ export async function meanColour(x: number, y: number, width: number, height: nu
     { maxBuffer: 64 * 1024 * 1024 },
   );
   return stdout.trim().split(' ').map(Number);
+/** Process ids of running WebKit web processes whose environment holds `marker` (e.g. a test's temp folder). */
+export function webProcesses(marker: string): number[] {
+  return readdirSync('/proc')
+    .filter((name) => /^\d+$/.test(name))
+    .filter((pid) => {
+      try {
+        return (
+          readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'WebKitWebProces' &&
+          readFileSync(`/proc/${pid}/environ`, 'utf8').includes(marker)
+        );
+      } catch {
+        return false; // gone meanwhile
+      }
+    })
+    .map(Number);
 }

@@ -82,8 +82,8 @@ export interface SessionBus {
   stop(): Promise<void>;
 }
 
-export async function startSessionBus(): Promise<SessionBus> {
-  const child = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1', '--nosyslog'], {
+export async function startSessionBus(args: string[] = ['--session']): Promise<SessionBus> {
+  const child = spawn('dbus-daemon', [...args, '--nofork', '--print-address=1', '--nosyslog'], {
     stdio: ['ignore', 'pipe', 'ignore'],
   });
   const lines = createInterface({ input: child.stdout! });

@@ -1,6 +1,12 @@
 #include "core/storage.h"
 
+#include <glib.h>
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace dayloft {
 namespace {
@@ -15,6 +21,107 @@ TEST(StorageFolders, TrailingSeparatorsAreNotDoubled) {
   const StorageFolders folders = storage_folders("/data/", "/cache//", "id");
   EXPECT_EQ(folders.data, "/data/id");
   EXPECT_EQ(folders.cache, "/cache/id");
+}
+
+// A fresh temporary folder, removed with everything in it.
+class TempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_autoptr(GError) error = nullptr;
+    g_autofree gchar* made = g_dir_make_tmp("dayloft-storage-XXXXXX", &error);
+    ASSERT_NE(made, nullptr) << error->message;
+    root_ = made;
+  }
+  void TearDown() override {
+    const std::string command = "rm -rf '" + root_ + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  std::string path(const char* name) const { return root_ + "/" + name; }
+  static mode_t mode_of(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+  }
+  std::string root_;
+};
+
+using PrepareStorage = TempFolder;
+
+TEST_F(PrepareStorage, CreatesBothFoldersWithParentsPrivateToTheUser) {
+  const StorageFolders folders{path("share/deep/app"), path("cache/app")};
+  EXPECT_EQ(prepare_storage(folders), std::nullopt);
+  EXPECT_EQ(mode_of(folders.data), 0700u);
+  EXPECT_EQ(mode_of(folders.cache), 0700u);
+  // The write check leaves nothing behind.
+  g_autoptr(GDir) dir = g_dir_open(folders.data.c_str(), 0, nullptr);
+  EXPECT_EQ(g_dir_read_name(dir), nullptr);
+}
+
+TEST_F(PrepareStorage, TightensFoldersAnOlderVersionLeftOpen) {
+  const StorageFolders folders{path("data"), path("cache")};
+  ASSERT_EQ(g_mkdir(folders.data.c_str(), 0755), 0);
+  ASSERT_EQ(g_mkdir(folders.cache.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(folders.cache.c_str(), 0777), 0);
+  EXPECT_EQ(prepare_storage(folders), std::nullopt);
+  EXPECT_EQ(mode_of(folders.data), 0700u);
+  EXPECT_EQ(mode_of(folders.cache), 0700u);
+}
+
+TEST_F(PrepareStorage, AFileWhereTheFolderShouldBeIsNamedInTheReason) {
+  const StorageFolders folders{path("data"), path("cache")};
+  ASSERT_TRUE(g_file_set_contents(folders.data.c_str(), "x", 1, nullptr));
+  const auto problem = prepare_storage(folders);
+  ASSERT_TRUE(problem);
+  EXPECT_NE(problem->find(folders.data), std::string::npos) << *problem;
+  EXPECT_EQ(problem->find('\n'), std::string::npos);
+}
+
+using StorageLockTest = TempFolder;
+
+TEST_F(StorageLockTest, OneHolderAtATimeAndFreeAgainOnceReleased) {
+  auto first = StorageLock::acquire(root_);
+  ASSERT_EQ(first.outcome, StorageLock::Outcome::kAcquired) << first.reason;
+  // flock conflicts between open file descriptions, so a second open in this
+  // process stands for a second process.
+  auto second = StorageLock::acquire(root_);
+  EXPECT_EQ(second.outcome, StorageLock::Outcome::kHeld);
+  EXPECT_FALSE(second.lock);
+
+  // Moving the lock keeps it held.
+  std::optional<StorageLock> moved = std::move(first.lock);
+  first.lock.reset();
+  EXPECT_EQ(StorageLock::acquire(root_).outcome, StorageLock::Outcome::kHeld);
+
+  moved.reset();
+  EXPECT_EQ(StorageLock::acquire(root_).outcome, StorageLock::Outcome::kAcquired);
+  EXPECT_EQ(mode_of(path("instance.lock")), 0600u);
+}
+
+TEST_F(StorageLockTest, AMissingFolderFailsWithItsName) {
+  auto attempt = StorageLock::acquire(path("missing"));
+  EXPECT_EQ(attempt.outcome, StorageLock::Outcome::kFailed);
+  EXPECT_NE(attempt.reason.find(path("missing")), std::string::npos) << attempt.reason;
+}
+
+TEST(LowSpace, WarnsBelowTheThresholdOnly) {
+  struct Case {
+    std::optional<std::uint64_t> free;
+    bool warns;
+  };
+  const Case cases[] = {
+      {std::nullopt, false}, {kLowSpaceBytes * 100, false}, {kLowSpaceBytes, false},
+      {kLowSpaceBytes - 1, true}, {4096, true}, {0, true},
+  };
+  for (const Case& c : cases) {
+    const std::string warning = low_space_warning(c.free);
+    EXPECT_EQ(!warning.empty(), c.warns) << (c.free ? std::to_string(*c.free) : "unknown");
+  }
+  EXPECT_NE(low_space_warning(0), low_space_warning(4096)) << "a full disk says so";
+}
+
+TEST_F(TempFolder, FreeSpaceIsReportedForAnExistingFolderOnly) {
+  EXPECT_TRUE(free_space(root_));
+  EXPECT_FALSE(free_space(path("missing")));
 }
 
 }  // namespace

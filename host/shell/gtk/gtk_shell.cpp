@@ -23,6 +23,7 @@
 #include "core/navigation.h"
 #include "core/origin.h"
 #include "core/rendering.h"
+#include "core/recovery.h"
 #include "core/resolver.h"
 #include "core/settings.h"
 #include "core/storage.h"
@@ -48,7 +49,14 @@ struct Shell {
   Settings settings;
   std::string settings_file;
   const WindowConfig* window_config = nullptr;
-  std::vector<guint> signal_sources;
+  // Native notices above the page: low disk space, and a page that keeps dying.
+  GtkInfoBar* space_bar = nullptr;
+  GtkLabel* space_label = nullptr;
+  GtkInfoBar* crash_bar = nullptr;
+  StorageFolders folders;
+  std::optional<StorageLock> lock;
+  ReloadBudget reloads{kAutomaticReloads, kReloadPeriod};
+  std::vector<guint> sources;  // Unix-signal and timer sources
 
   Shell() = default;
   Shell(const Shell&) = delete;
@@ -56,7 +64,7 @@ struct Shell {
   // Nothing that points at this state may outlive it: the Unix-signal sources
   // and every handler of the window and its view go first.
   ~Shell() {
-    for (guint source : signal_sources) g_source_remove(source);
+    for (guint source : sources) g_source_remove(source);
     if (view) g_signal_handlers_disconnect_by_data(view, this);
     if (window) g_signal_handlers_disconnect_by_data(window, this);
   }
@@ -82,10 +90,6 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, response);
 }
 
-StorageFolders user_storage_folders(const Shell& shell) {
-  return storage_folders(g_get_user_data_dir(), g_get_user_cache_dir(), shell.context.identity.identifier);
-}
-
 // The page's origin holds the permission from the start, since WebKit only lets a page
 // ask for it from a click; a request is still answered by the same rule.
 void grant_notifications_to_the_page(WebKitWebContext* context, gpointer) {
@@ -96,7 +100,7 @@ void grant_notifications_to_the_page(WebKitWebContext* context, gpointer) {
 }
 
 WebKitWebContext* make_web_context(Shell& shell) {
-  const StorageFolders folders = user_storage_folders(shell);
+  const StorageFolders& folders = shell.folders;
   g_autoptr(WebKitWebsiteDataManager) manager = webkit_website_data_manager_new(
       "base-data-directory", folders.data.c_str(), "base-cache-directory", folders.cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
@@ -354,6 +358,9 @@ void window_destroyed(GtkWidget*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   shell->window = nullptr;
   shell->view = nullptr;
+  shell->space_bar = nullptr;
+  shell->space_label = nullptr;
+  shell->crash_bar = nullptr;
 }
 
 GtkWindow* make_window(Shell& shell, const WindowConfig& config) {
@@ -400,15 +407,100 @@ WebKitWebView* make_view(Shell& shell, const WindowConfig& config) {
                                       "is-controlled-by-automation", kControlledByAutomation, nullptr));
 }
 
+// --- notices above the page ---------------------------------------------------------
+
+// Runs now and then while the window is open: statvfs is one system call, so
+// a check every few seconds costs nothing noticeable.
+constexpr guint kSpaceCheckSeconds = 5;
+
+void check_space(Shell& shell) {
+  if (!shell.space_bar) return;
+  const std::string warning = low_space_warning(free_space(shell.folders.data));
+  if (!warning.empty()) gtk_label_set_text(shell.space_label, warning.c_str());
+  gtk_widget_set_visible(GTK_WIDGET(shell.space_bar), !warning.empty());
+}
+
+GtkInfoBar* make_space_bar(Shell& shell) {
+  auto* bar = GTK_INFO_BAR(gtk_info_bar_new());
+  gtk_info_bar_set_message_type(bar, GTK_MESSAGE_WARNING);
+  GtkWidget* label = gtk_label_new(nullptr);
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(bar)), label);
+  gtk_widget_show(label);
+  gtk_widget_set_no_show_all(GTK_WIDGET(bar), TRUE);
+  shell.space_label = GTK_LABEL(label);
+  return bar;
+}
+
+void reload_page(Shell& shell) {
+  const char* uri = webkit_web_view_get_uri(shell.view);
+  if (uri && may_navigate(uri, kPageOrigin)) {
+    webkit_web_view_reload(shell.view);
+  } else {
+    webkit_web_view_load_uri(shell.view, start_url().c_str());
+  }
+}
+
+void crash_bar_answered(GtkInfoBar* bar, gint, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  gtk_widget_hide(GTK_WIDGET(bar));
+  shell->reloads.reset();
+  if (shell->view) reload_page(*shell);
+}
+
+GtkInfoBar* make_crash_bar(Shell& shell) {
+  auto* bar = GTK_INFO_BAR(gtk_info_bar_new_with_buttons("Reload", GTK_RESPONSE_ACCEPT, nullptr));
+  gtk_info_bar_set_message_type(bar, GTK_MESSAGE_ERROR);
+  GtkWidget* label = gtk_label_new("The planner stopped working several times. Your saved tasks are kept.");
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(bar)), label);
+  gtk_widget_show(label);
+  gtk_widget_set_no_show_all(GTK_WIDGET(bar), TRUE);
+  g_signal_connect(bar, "response", G_CALLBACK(crash_bar_answered), &shell);
+  return bar;
+}
+
+// The page's web process ended without being asked to (a crash, the memory
+// limit): the window would keep the last frame and ignore input. The page is
+// loaded again, which restores the saved state; a page that keeps dying is
+// left for the user to reload.
+void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const bool crashed = reason == WEBKIT_WEB_PROCESS_CRASHED;
+  std::fprintf(stderr, "dayloft: the page's web process %s\n", crashed ? "crashed" : "exceeded its memory limit");
+  if (shell->reloads.allow(ReloadBudget::Clock::now())) {
+    reload_page(*shell);
+  } else {
+    gtk_widget_show(GTK_WIDGET(shell->crash_bar));
+  }
+}
+
+// --- window ---------------------------------------------------------------------------
+
 void open_window(Shell& shell, const WindowConfig& config) {
   GtkWindow* window = make_window(shell, config);
   WebKitWebView* view = make_view(shell, config);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  shell.space_bar = make_space_bar(shell);
+  shell.crash_bar = make_crash_bar(shell);
+  gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(shell.crash_bar), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(shell.space_bar), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), column);
   gtk_desktop::paint_page_background(window, view);
   gtk_desktop::follow_text_scale(window, GTK_WIDGET(view), config.content_size.width);
   shell.window = window;
   shell.view = view;
   shell.window_config = &config;
+  check_space(shell);
+  shell.sources.push_back(g_timeout_add_seconds(kSpaceCheckSeconds, +[](gpointer data) -> gboolean {
+    check_space(*static_cast<Shell*>(data));
+    return G_SOURCE_CONTINUE;
+  }, &shell));
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated), &shell);
 
   // A page's window.close() (WebDriver's "close window" among them) closes the window.
   g_signal_connect(view, "close", G_CALLBACK(view_requested_close), window);
@@ -537,23 +629,73 @@ void set_default_icons(Shell& shell) {
 // Quit does, so WebKit can write out the page's storage before the process ends.
 void quit_on_termination_signals(Shell& shell) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
-    shell.signal_sources.push_back(g_unix_signal_add(signal, +[](gpointer app) -> gboolean {
+    shell.sources.push_back(g_unix_signal_add(signal, +[](gpointer app) -> gboolean {
       g_application_quit(G_APPLICATION(app));
       return G_SOURCE_CONTINUE;
     }, shell.app.get()));
   }
 }
 
+// One writer of the page's storage. The application's name on the session bus
+// makes a second launch raise the running window (and then end); the lock on
+// the data folder covers copies that cannot see each other on a bus (none
+// reachable, or different buses). Registering explicitly turns a refused name
+// into a start failure with its reason.
+std::optional<std::string> register_single_instance(Shell& shell) {
+  GApplication* app = G_APPLICATION(shell.app.get());
+  g_autoptr(GError) error = nullptr;
+  if (!g_application_register(app, nullptr, &error)) {
+    return "cannot register " + shell.context.identity.identifier + " on the session bus: " + error->message;
+  }
+  if (g_application_get_is_remote(app)) return std::nullopt;  // g_application_run activates the running copy
+  StorageLock::Attempt attempt = StorageLock::acquire(shell.folders.data);
+  switch (attempt.outcome) {
+    case StorageLock::Outcome::kAcquired:
+      shell.lock = std::move(attempt.lock);
+      return std::nullopt;
+    case StorageLock::Outcome::kHeld:
+      return "Dayloft is already running with the data in " + shell.folders.data;
+    case StorageLock::Outcome::kFailed:
+      break;
+  }
+  return attempt.reason;
+}
+
+// Names the display that could not be opened, so the line says what to fix.
+std::string no_display_reason() {
+  const char* x11 = g_getenv("DISPLAY");
+  const char* wayland = g_getenv("WAYLAND_DISPLAY");
+  if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+    return "cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  }
+  std::string names;
+  if (wayland && *wayland) names = std::string("WAYLAND_DISPLAY=") + wayland;
+  if (x11 && *x11) names += (names.empty() ? "" : " nor ") + std::string("DISPLAY=") + x11;
+  return "cannot open the display " + names;
+}
+
+// WebKit opens an unauthenticated remote-inspector listener when these are
+// set, through which anyone on the machine could run script in the page. The
+// shipped program never offers one; the test-only automation build keeps them
+// for debugging a driven session.
+void forget_inspector_settings() {
+#ifndef DAYLOFT_AUTOMATION
+  g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+  g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+#endif
+}
+
 }  // namespace
 
 ShellOutcome run_shell(HostContext context) {
+  forget_inspector_settings();
   // No arguments: GTK would otherwise take options such as --display from argv.
-  if (!gtk_init_check(nullptr, nullptr)) {
-    const char* display = gdk_get_display_arg_name();
-    return {1, std::string("cannot open a display") + (display ? std::string(" (") + display + ")" : "")};
-  }
+  if (!gtk_init_check(nullptr, nullptr)) return {1, no_display_reason()};
   auto shell = std::make_unique<Shell>();
   shell->context = std::move(context);
+  shell->folders =
+      storage_folders(g_get_user_data_dir(), g_get_user_cache_dir(), shell->context.identity.identifier);
+  if (auto problem = prepare_storage(shell->folders)) return {1, *problem};
   set_default_icons(*shell);
   gtk_desktop::prefer_dark_look();
   g_set_prgname(shell->context.identity.product_name.c_str());
@@ -562,6 +704,7 @@ ShellOutcome run_shell(HostContext context) {
   shell->app.reset(gtk_application_new(shell->context.identity.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
   g_signal_connect(shell->app.get(), "startup", G_CALLBACK(startup), shell.get());
   g_signal_connect(shell->app.get(), "activate", G_CALLBACK(activate), shell.get());
+  if (auto problem = register_single_instance(*shell)) return {1, *problem};
   quit_on_termination_signals(*shell);
   const int status = g_application_run(G_APPLICATION(shell->app.get()), 0, nullptr);
   return {status, std::nullopt};
