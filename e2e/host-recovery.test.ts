@@ -6,7 +6,7 @@ import {
   geometry,
   launchApp,
   mainWindow,
-  pageDrawn,
+  untilPageDrawn,
   pressKeys,
   run,
   until,
@@ -14,6 +14,7 @@ import {
   type App,
   type Geometry,
 } from './support/desktop';
+import { hostBinary } from './support/server';
 import { startSessionBus, startWebKitSession, stopChild, tempHome, type SessionBus, type TempHome } from './support/webkit';
 
 // The window's page comes back after its web process dies, and a page that
@@ -35,7 +36,7 @@ afterEach(async () => {
 });
 
 function launch(): App {
-  const app = launchApp({ ...home.env, DBUS_SESSION_BUS_ADDRESS: bus.address });
+  const app = launchApp(hostBinary('dayloft'), [], { ...process.env, ...home.env, DBUS_SESSION_BUS_ADDRESS: bus.address });
   started.push(app.child);
   return app;
 }
@@ -45,13 +46,13 @@ function launch(): App {
  * back: WebKit blanks the view when its process is gone, and another process
  * draws the page again.
  */
-async function killWebProcess(g: Geometry, replaced = true): Promise<void> {
+async function killWebProcess(id: string, g: Geometry, replaced = true): Promise<void> {
   const killed = webProcesses(home.root);
   expect(killed.length).toBeGreaterThan(0);
   for (const pid of killed) process.kill(pid, 'SIGKILL');
   if (!replaced) return;
   await until('the view to be blanked', async () => ((await coloursShown(g)) <= 4 ? true : undefined));
-  await pageDrawn(g);
+  await untilPageDrawn(id);
   const now = webProcesses(home.root);
   expect(now.length).toBeGreaterThan(0);
   expect(now.filter((pid) => killed.includes(pid))).toEqual([]);
@@ -62,8 +63,8 @@ describe('a web process that dies', () => {
     const app = launch();
     const id = await mainWindow();
     const g = await geometry(id);
-    await pageDrawn(g);
-    await killWebProcess(g);
+    await untilPageDrawn(id);
+    await killWebProcess(id, g);
     // "Add task" in the task card, then the text and Enter.
     await run('xdotool', ['mousemove', '--window', String(Number(id)), '75', '196', 'click', '1']);
     await run('xdotool', ['type', '--delay', '20', 'after the crash']);
@@ -84,12 +85,12 @@ describe('a web process that dies', () => {
     const app = launch();
     const id = await mainWindow();
     const g = await geometry(id);
-    await pageDrawn(g);
+    await untilPageDrawn(id);
     const topBand = () => brightness(g, 0, 24);
     expect(await topBand()).toBeLessThan(0.3);
     // Three deaths within the minute are reloaded; the fourth is not.
-    for (let i = 0; i < 3; i++) await killWebProcess(g);
-    await killWebProcess(g, false);
+    for (let i = 0; i < 3; i++) await killWebProcess(id, g);
+    await killWebProcess(id, g, false);
     await until('the message', async () => ((await topBand()) > 0.5 ? true : undefined));
     expect(webProcesses(home.root)).toEqual([]);
     // The button sits at the bar's right end, level with the text's middle,
@@ -103,7 +104,7 @@ describe('a web process that dies', () => {
     });
     expect(bar).toBeGreaterThan(0);
     await until('the message to go', async () => ((await topBand()) < 0.3 ? true : undefined), 45_000);
-    await pageDrawn(g);
+    await untilPageDrawn(id);
     await pressKeys(id, 'ctrl+q');
     expect((await app.exit).code).toBe(0);
   }, 240_000); // four reloads under WebKit's start-up time
