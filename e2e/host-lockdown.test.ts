@@ -1,9 +1,20 @@
 import type { ChildProcess } from 'node:child_process';
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { connect } from 'node:net';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { launchApp, mainWindow, pressKeys, untilPageDrawn } from './support/desktop';
 import { hostBinary } from './support/server';
-import { freePort, startSessionBus, stopChild, tempHome, type SessionBus, type TempHome } from './support/webkit';
+import {
+  freePort,
+  startSessionBus,
+  startWebKitSession,
+  stopChild,
+  tempHome,
+  type SessionBus,
+  type TempHome,
+  type WebKitSession,
+} from './support/webkit';
 
 // The web view of the shipped executable is closed to the outside: no
 // inspector listener, no load off the app's own origin.
@@ -56,5 +67,52 @@ describe('the remote inspector', () => {
     expect(open.includes(true), `listening on ${open}`).toBe(expected);
     await pressKeys(id, 'ctrl+q');
     expect((await app.exit).code).toBe(0);
+  });
+});
+
+describe('loads off the origin', () => {
+  let session: WebKitSession | undefined;
+  let server: Server | undefined;
+  afterEach(async () => {
+    await session?.stop();
+    session = undefined;
+    await new Promise((resolve) => (server ? server.close(resolve) : resolve(undefined)));
+    server = undefined;
+  });
+
+  test('never reach a listener on 127.0.0.1, whatever the page tries', async () => {
+    const arrived: string[] = [];
+    server = createServer((request, response) => {
+      arrived.push(`${request.method} ${request.url}`);
+      response.end('reached');
+    });
+    await new Promise<void>((resolve) => server!.listen(0, '127.0.0.1', resolve));
+    const base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+
+    session = await startWebKitSession();
+    const { driver } = session;
+    // Each way out, and how the page learns it failed.
+    const outcome = (await driver.executeAsyncScript(
+      `const [base, done] = arguments;
+       const loaded = (element, attribute, path) => new Promise((resolve) => {
+         element.onload = () => resolve('loaded'); element.onerror = () => resolve('failed');
+         element[attribute] = base + path; document.body.append(element);
+       });
+       Promise.all([
+         fetch(base + '/fetch', { method: 'POST', body: 'tasks' }).then(() => 'loaded', () => 'failed'),
+         new Promise((resolve) => { const x = new XMLHttpRequest(); x.open('GET', base + '/xhr');
+           x.onload = () => resolve('loaded'); x.onerror = () => resolve('failed'); x.send(); }),
+         loaded(new Image(), 'src', '/image'),
+         loaded(document.createElement('script'), 'src', '/script'),
+         Promise.resolve(navigator.sendBeacon(base + '/beacon', 'tasks') ? 'queued' : 'refused'),
+       ]).then(done);`,
+      base,
+    )) as string[];
+    expect(outcome.slice(0, 4)).toEqual(['failed', 'failed', 'failed', 'failed']);
+    // A beacon is sent in the background: give it the time a loopback request takes.
+    await new Promise((r) => setTimeout(r, 1000));
+    expect(arrived).toEqual([]);
+    // The page's own files still load.
+    expect(await driver.executeAsyncScript('fetch("/index.html").then((r) => arguments[0](r.status))')).toBe(200);
   });
 });

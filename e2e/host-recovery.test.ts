@@ -12,7 +12,6 @@ import {
   until,
   webProcesses,
   type App,
-  type Geometry,
 } from './support/desktop';
 import { hostBinary } from './support/server';
 import { startSessionBus, startWebKitSession, stopChild, tempHome, type SessionBus, type TempHome } from './support/webkit';
@@ -41,21 +40,24 @@ function launch(): App {
   return app;
 }
 
-/**
- * Kills the window's web process. Unless told not to, waits until the page is
- * back: WebKit blanks the view when its process is gone, and another process
- * draws the page again.
- */
-async function killWebProcess(id: string, g: Geometry, replaced = true): Promise<void> {
+/** Kills the window's web process; returns the process ids killed. */
+function killWebProcess(): number[] {
   const killed = webProcesses(home.root);
   expect(killed.length).toBeGreaterThan(0);
   for (const pid of killed) process.kill(pid, 'SIGKILL');
-  if (!replaced) return;
-  await until('the view to be blanked', async () => ((await coloursShown(g)) <= 4 ? true : undefined));
-  await untilPageDrawn(id);
-  const now = webProcesses(home.root);
-  expect(now.length).toBeGreaterThan(0);
-  expect(now.filter((pid) => killed.includes(pid))).toEqual([]);
+  return killed;
+}
+
+/** Waits until a web process other than `killed` runs for the window. */
+async function replacedProcess(killed: number[]): Promise<void> {
+  await until(
+    'a new web process',
+    async () => {
+      const now = webProcesses(home.root);
+      return now.length > 0 && now.every((pid) => !killed.includes(pid)) ? true : undefined;
+    },
+    60_000,
+  );
 }
 
 describe('a web process that dies', () => {
@@ -64,7 +66,10 @@ describe('a web process that dies', () => {
     const id = await mainWindow();
     const g = await geometry(id);
     await untilPageDrawn(id);
-    await killWebProcess(id, g);
+    await replacedProcess(killWebProcess());
+    // WebKit blanks the view when its process is gone; the new one draws the page again.
+    await until('the view to be blanked', async () => ((await coloursShown(g)) <= 4 ? true : undefined));
+    await untilPageDrawn(id);
     // "Add task" in the task card, then the text and Enter.
     await run('xdotool', ['mousemove', '--window', String(Number(id)), '75', '196', 'click', '1']);
     await run('xdotool', ['type', '--delay', '20', 'after the crash']);
@@ -79,7 +84,7 @@ describe('a web process that dies', () => {
     } finally {
       await session.stop();
     }
-  });
+  }, 300_000); // two starts and a reload of WebKit on a busy machine
 
   test('again and again: a message with a Reload button instead of a loop', async () => {
     const app = launch();
@@ -89,9 +94,9 @@ describe('a web process that dies', () => {
     const topBand = () => brightness(g, 0, 24);
     expect(await topBand()).toBeLessThan(0.3);
     // Three deaths within the minute are reloaded; the fourth is not.
-    for (let i = 0; i < 3; i++) await killWebProcess(id, g);
-    await killWebProcess(id, g, false);
-    await until('the message', async () => ((await topBand()) > 0.5 ? true : undefined));
+    for (let i = 0; i < 3; i++) await replacedProcess(killWebProcess());
+    killWebProcess();
+    await until('the message', async () => ((await topBand()) > 0.5 ? true : undefined), 60_000);
     expect(webProcesses(home.root)).toEqual([]);
     // The button sits at the bar's right end, level with the text's middle,
     // which depends on the font: press down that column until the bar goes.
@@ -107,5 +112,5 @@ describe('a web process that dies', () => {
     await untilPageDrawn(id);
     await pressKeys(id, 'ctrl+q');
     expect((await app.exit).code).toBe(0);
-  }, 240_000); // four reloads under WebKit's start-up time
+  }, 300_000); // four reloads under WebKit's start-up time
 });

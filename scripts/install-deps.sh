@@ -8,6 +8,8 @@ APT_PACKAGES=(
   # toolchain
   g++ make cmake pkg-config git ca-certificates
   libgtest-dev libgmock-dev
+  # clang with its runtime libraries, for the request resolver's libFuzzer target
+  clang libclang-rt-14-dev
   # host
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev
   # software GL for WebKit under Xvfb (not pulled in without recommends)

@@ -45,6 +45,45 @@ else
   failed_steps+=("ctest (no summary)"); failed=$((failed + 1))
 fi
 
+# The same C++ tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (the end-to-end case of the real program runs in the plain build only).
+echo "== C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+sanitize_log=build/ctest-sanitize.log
+if cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DDAYLOFT_SANITIZE=ON \
+     -DDAYLOFT_DIST_DIR="$PWD/build/sanitize/dist" >/dev/null &&
+   cmake --build build/sanitize -j"$(nproc)" --target dayloft_host_tests >/dev/null; then
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+    run_bus ctest --test-dir build/sanitize -E '^dayloft_without_display$' --output-on-failure 2>&1 | tee "$sanitize_log"
+  s_line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$sanitize_log" | tail -1)
+  if [ -n "$s_line" ]; then
+    s_total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$s_line")
+    s_failed=$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$s_line")
+    passed=$((passed + s_total - s_failed)); failed=$((failed + s_failed))
+    [ "$s_failed" -eq 0 ] || failed_steps+=("ctest under sanitizers")
+  else
+    failed_steps+=("ctest under sanitizers (no summary)"); failed=$((failed + 1))
+  fi
+else
+  failed_steps+=("sanitizer build"); failed=$((failed + 1))
+fi
+
+# A bounded fuzz run of the request resolver (README: how to run it longer).
+echo "== fuzzing the request resolver for ${DAYLOFT_FUZZ_SECONDS:-60} s"
+if command -v clang++ >/dev/null 2>&1; then
+  mkdir -p build/fuzz/corpus
+  if cmake -S host/fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+     cmake --build build/fuzz >/dev/null &&
+     build/fuzz/dayloft_resolver_fuzz -max_total_time="${DAYLOFT_FUZZ_SECONDS:-60}" -print_final_stats=1 \
+       build/fuzz/corpus 2>build/fuzz.log; then
+    grep -E '^stat::number_of_executed_units|^Done' build/fuzz.log
+    passed=$((passed + 1))
+  else
+    tail -40 build/fuzz.log; failed_steps+=("fuzzing"); failed=$((failed + 1))
+  fi
+else
+  echo "clang++ not found: fuzzing skipped"; skipped=$((skipped + 1))
+fi
+
 echo "== Vitest"
 vitest_json=build/vitest.json
 rm -f "$vitest_json"

@@ -1,6 +1,7 @@
 #pragma once
 // Which addresses the window may show. Pure, so that every platform backend
 // applies the same rule and it is tested on its own.
+#include <string>
 #include <string_view>
 
 namespace dayloft {
@@ -14,5 +15,11 @@ bool on_origin(std::string_view uri, std::string_view origin);
 // WebKit's internal "about:" documents. Anything else (a dropped file, a link
 // that leads away) would replace the planner with another document.
 bool may_navigate(std::string_view uri, std::string_view origin);
+
+// Content-blocker rules (the JSON format WebKit compiles) that block every
+// load except those on `origin`: page, stylesheet, script, images, fetches,
+// beacons alike. The web view then cannot reach the network even if script
+// were ever injected into the page.
+std::string origin_only_content_rules(std::string_view origin);
 
 }  // namespace dayloft

@@ -46,5 +46,17 @@ TEST(Navigation, AnEmptyOriginMatchesNothing) {
   EXPECT_FALSE(on_origin("", ""));
 }
 
+TEST(ContentRules, BlockEverythingThenLetThePagesOriginThrough) {
+  EXPECT_EQ(origin_only_content_rules(kOrigin),
+            R"([{"trigger":{"url-filter":".*"},"action":{"type":"block"}},)"
+            R"({"trigger":{"url-filter":"^dayloft://localhost/"},"action":{"type":"ignore-previous-rules"}}])");
+}
+
+TEST(ContentRules, TheOriginsSpecialCharactersAreMatchedLiterally) {
+  // In the JSON text a regular-expression escape is written with two backslashes.
+  const std::string rules = origin_only_content_rules("app://a.b+c");
+  EXPECT_NE(rules.find(R"("url-filter":"^app://a\\.b\\+c/")"), std::string::npos) << rules;
+}
+
 }  // namespace
 }  // namespace dayloft

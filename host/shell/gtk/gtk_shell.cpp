@@ -57,6 +57,12 @@ struct Shell {
   std::optional<StorageLock> lock;
   ReloadBudget reloads{kAutomaticReloads, kReloadPeriod};
   std::vector<guint> sources;  // Unix-signal and timer sources
+  // The page is loaded only once the content filter is in place.
+  GObjectPtr<GCancellable> pending = GObjectPtr<GCancellable>(g_cancellable_new());
+  bool filter_ready = false;
+  bool load_waiting = false;
+  // Set when the running application has to give up; ends the run as a start failure.
+  std::optional<std::string> failure;
 
   Shell() = default;
   Shell(const Shell&) = delete;
@@ -64,6 +70,7 @@ struct Shell {
   // Nothing that points at this state may outlive it: the Unix-signal sources
   // and every handler of the window and its view go first.
   ~Shell() {
+    g_cancellable_cancel(pending.get());
     for (guint source : sources) g_source_remove(source);
     if (view) g_signal_handlers_disconnect_by_data(view, this);
     if (window) g_signal_handlers_disconnect_by_data(window, this);
@@ -109,6 +116,9 @@ WebKitWebContext* make_web_context(Shell& shell) {
   // its crossorigin attribute would be refused.
   webkit_web_context_register_uri_scheme(context, std::string(kPageScheme).c_str(), serve_request, &shell, nullptr);
   g_signal_connect(context, "initialize-notification-permissions", G_CALLBACK(grant_notifications_to_the_page), nullptr);
+  // The web process runs in WebKit's bubblewrap sandbox: it sees no home
+  // folder and no network, and the storage stays with the network process.
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
   return context;
 }
 
@@ -207,6 +217,42 @@ std::string start_url(const Shell& shell) {
   (void)shell;
   return std::string(kPageStartUrl);
 #endif
+}
+
+// --- nothing leaves the machine ----------------------------------------------------
+
+void load_page_when_ready(Shell& shell) {
+  shell.load_waiting = !shell.filter_ready;
+  if (shell.filter_ready && shell.view) webkit_web_view_load_uri(shell.view, start_url(shell).c_str());
+}
+
+void content_filter_saved(GObject* store, GAsyncResult* result, gpointer data) {
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(WebKitUserContentFilter) filter =
+      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // the shell is gone
+  auto* shell = static_cast<Shell*>(data);
+  if (!filter) {
+    shell->failure = std::string("cannot set up the web view's content filter: ") + error->message;
+    g_application_quit(G_APPLICATION(shell->app.get()));
+    return;
+  }
+  webkit_user_content_manager_add_filter(shell->user_content.get(), filter);
+  shell->filter_ready = true;
+  if (shell->load_waiting) load_page_when_ready(*shell);
+}
+
+// Every load off the page's origin is blocked, whatever asks for it: the page
+// has nothing to fetch elsewhere, and script that found its way in could not
+// send the user's tasks anywhere. WebKit compiles the rules into the cache
+// folder (once; later starts find them compiled).
+void install_content_filter(Shell& shell) {
+  g_autofree gchar* path = g_build_filename(shell.folders.cache.c_str(), "content-filters", nullptr);
+  g_autoptr(WebKitUserContentFilterStore) store = webkit_user_content_filter_store_new(path);
+  const std::string rules = origin_only_content_rules(kPageOrigin);
+  g_autoptr(GBytes) source = g_bytes_new(rules.data(), rules.size());
+  webkit_user_content_filter_store_save(store, "page-origin-only", source, shell.pending.get(), content_filter_saved,
+                                        &shell);
 }
 
 // --- window -----------------------------------------------------------------------
@@ -438,7 +484,7 @@ void reload_page(Shell& shell) {
   if (uri && may_navigate(uri, kPageOrigin)) {
     webkit_web_view_reload(shell.view);
   } else {
-    webkit_web_view_load_uri(shell.view, start_url().c_str());
+    webkit_web_view_load_uri(shell.view, start_url(shell).c_str());
   }
 }
 
@@ -514,7 +560,7 @@ void open_window(Shell& shell, const WindowConfig& config) {
   g_signal_connect(window, "map-event", G_CALLBACK(clamp_to_frame), &shell);
   g_signal_connect(window, "destroy", G_CALLBACK(window_destroyed), &shell);
 
-  webkit_web_view_load_uri(view, start_url(shell).c_str());
+  load_page_when_ready(shell);
   if (config.visible) {
     gtk_widget_show_all(GTK_WIDGET(window));
     if (config.focus) gtk_window_present(window);
@@ -598,6 +644,7 @@ void startup(GApplication*, gpointer data) {
   install_menu(*shell);
   shell->user_content.reset(webkit_user_content_manager_new());
   install_page_settings(*shell);
+  install_content_filter(*shell);
   shell->web_context.reset(make_web_context(*shell));
 #ifdef DAYLOFT_AUTOMATION
   webkit_web_context_set_automation_allowed(shell->web_context.get(), TRUE);
@@ -707,6 +754,7 @@ ShellOutcome run_shell(HostContext context) {
   if (auto problem = register_single_instance(*shell)) return {1, *problem};
   quit_on_termination_signals(*shell);
   const int status = g_application_run(G_APPLICATION(shell->app.get()), 0, nullptr);
+  if (shell->failure) return {1, *shell->failure};
   return {status, std::nullopt};
 }
 
