@@ -1,7 +1,6 @@
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { readdirSync, readFileSync } from 'node:fs';
 import { promisify } from 'node:util';
 
 // The app's real window in an X session (the DISPLAY of the environment, with
@@ -146,19 +145,4 @@ export async function meanColour(x: number, y: number, width: number, height: nu
     { maxBuffer: 64 * 1024 * 1024 },
   );
   return stdout.trim().split(' ').map(Number);
-/** Process ids of running WebKit web processes whose environment holds `marker` (e.g. a test's temp folder). */
-export function webProcesses(marker: string): number[] {
-  return readdirSync('/proc')
-    .filter((name) => /^\d+$/.test(name))
-    .filter((pid) => {
-      try {
-        return (
-          readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'WebKitWebProces' &&
-          readFileSync(`/proc/${pid}/environ`, 'utf8').includes(marker)
-        );
-      } catch {
-        return false; // gone meanwhile
-      }
-    })
-    .map(Number);
 }

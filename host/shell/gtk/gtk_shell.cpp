@@ -479,13 +479,12 @@ GtkInfoBar* make_space_bar(Shell& shell) {
   return bar;
 }
 
+// Loads the page's address again rather than asking for a reload: a process
+// that died during a load leaves nothing committed that a reload would repeat.
 void reload_page(Shell& shell) {
   const char* uri = webkit_web_view_get_uri(shell.view);
-  if (uri && may_navigate(uri, kPageOrigin)) {
-    webkit_web_view_reload(shell.view);
-  } else {
-    webkit_web_view_load_uri(shell.view, start_url(shell).c_str());
-  }
+  const std::string address = uri && on_origin(uri, kPageOrigin) ? std::string(uri) : start_url(shell);
+  webkit_web_view_load_uri(shell.view, address.c_str());
 }
 
 void crash_bar_answered(GtkInfoBar* bar, gint, gpointer data) {
