@@ -116,13 +116,13 @@ describe('the storage folders', () => {
     const id = await mainWindow();
     const g = await geometry(id);
     await untilPageDrawn(id);
-    // The page's first rows are dark; the warning bar is light.
+    // The warning bar takes the place of the page's first rows, in another colour.
     const topBand = () => brightness(g, 0, 24);
-    expect(await topBand()).toBeLessThan(0.3);
+    const page = await topBand();
     await run('sh', ['-c', `cat /dev/zero > '${dataHome}/filler' 2>/dev/null || true`]);
-    await until('the warning bar', async () => ((await topBand()) > 0.5 ? true : undefined));
+    await until('the warning bar', async () => (Math.abs((await topBand()) - page) > 0.05 ? true : undefined));
     rmSync(join(dataHome, 'filler'));
-    await until('the warning bar to go', async () => ((await topBand()) < 0.3 ? true : undefined));
+    await until('the warning bar to go', async () => (Math.abs((await topBand()) - page) < 0.01 ? true : undefined));
     await pressKeys(id, 'ctrl+q');
     expect((await app.exit).code).toBe(0);
   });
