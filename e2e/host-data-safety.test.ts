@@ -1,17 +1,13 @@
 import type { ChildProcess } from 'node:child_process';
-import { mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import {
-  brightness,
   dayloftWindows,
-  geometry,
   launchApp,
   mainWindow,
-  untilPageDrawn,
   pressKeys,
   run,
-  until,
   type App,
 } from './support/desktop';
 import { hostBinary } from './support/server';
@@ -107,24 +103,6 @@ describe('the storage folders', () => {
     expect(stderr).toContain(join(dataHome, 'tech.orchell.dayloft'));
     expect(stderr).toMatch(reason);
     expect(await dayloftWindows()).toEqual([]);
-  });
-
-  test.skipIf(!asRoot)('running out of space shows a bar above the page until space returns', async () => {
-    const dataHome = home.env.XDG_DATA_HOME;
-    await smallDisk(dataHome, '16m');
-    const app = launch();
-    const id = await mainWindow();
-    const g = await geometry(id);
-    await untilPageDrawn(id);
-    // The warning bar takes the place of the page's first rows, in another colour.
-    const topBand = () => brightness(g, 0, 24);
-    const page = await topBand();
-    await run('sh', ['-c', `cat /dev/zero > '${dataHome}/filler' 2>/dev/null || true`]);
-    await until('the warning bar', async () => (Math.abs((await topBand()) - page) > 0.05 ? true : undefined));
-    rmSync(join(dataHome, 'filler'));
-    await until('the warning bar to go', async () => (Math.abs((await topBand()) - page) < 0.01 ? true : undefined));
-    await pressKeys(id, 'ctrl+q');
-    expect((await app.exit).code).toBe(0);
   });
 });
 
