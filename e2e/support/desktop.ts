@@ -93,11 +93,6 @@ export async function coloursShown(g: Geometry): Promise<number> {
   return Number(await screenFigure(g, '%k'));
 }
 
-/** Mean brightness (0 to 1) of `height` rows of the content area from `top`. */
-export async function brightness(g: Geometry, top: number, height: number): Promise<number> {
-  return Number(await screenFigure(g, '%[fx:mean]', top, height));
-}
-
 /** Waits until the window shows the planner: an empty web view is one flat colour, the page draws cards and text. */
 export async function untilPageDrawn(id: string, timeoutMs = 90_000): Promise<void> {
   const g = await geometry(id);
