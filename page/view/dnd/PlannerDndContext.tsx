@@ -1,5 +1,5 @@
 import { useCallback, useEffect, type ReactNode } from 'react';
-import { flushSync } from 'react-dom';
+import { options } from 'preact';
 import {
   DndContext,
   MeasuringStrategy,
@@ -18,11 +18,34 @@ import { dragEdgeScroll } from './edgeAutoScroll';
 /** dnd-kit starts a pointer drag once the distance is strictly greater than this. */
 export const POINTER_ACTIVATION_DISTANCE = 10;
 /**
- * The pointer sensor with each move drawn before the next event is handled.
- * A move only schedules a redraw, and the drop target is chosen during that
- * redraw; a release that follows a move before the redraw would otherwise be
- * routed to the target chosen one move earlier.
+ * Runs `change`, then the renders and effects it causes, until none is left.
+ * Preact renders in a microtask but runs effects only after the next paint,
+ * and the drop target reaches the drag context through an effect; a release
+ * that came before that paint would be routed to the target chosen one move
+ * earlier (two quarter hours off for a quick drag).
  */
+function settleNow(change: () => void) {
+  const { requestAnimationFrame: afterPaint, debounceRendering: render } = options;
+  let pendingEffects: (() => void) | undefined;
+  let pendingRender: (() => void) | undefined;
+  options.requestAnimationFrame = (flush) => void (pendingEffects = flush);
+  options.debounceRendering = (flush) => void (pendingRender = flush);
+  try {
+    change();
+    // An effect may set state, whose render may schedule effects again.
+    for (let round = 0; round < 8 && (pendingRender || pendingEffects); round++) {
+      const [nextRender, nextEffects] = [pendingRender, pendingEffects];
+      pendingRender = pendingEffects = undefined;
+      nextRender?.();
+      nextEffects?.();
+    }
+  } finally {
+    options.requestAnimationFrame = afterPaint;
+    options.debounceRendering = render;
+  }
+}
+
+/** The pointer sensor with each move drawn, and its drop target settled, before the next event is handled. */
 export class PlannerPointerSensor extends PointerSensor {}
 
 // dnd-kit declares the move handler private; its constructor binds whatever
@@ -30,7 +53,7 @@ export class PlannerPointerSensor extends PointerSensor {}
 type MoveHandler = { handleMove(event: Event): void };
 const pointerMove = (PointerSensor.prototype as unknown as MoveHandler).handleMove;
 (PlannerPointerSensor.prototype as unknown as MoveHandler).handleMove = function handleMove(this: PlannerPointerSensor, event: Event) {
-  flushSync(() => pointerMove.call(this, event));
+  settleNow(() => pointerMove.call(this, event));
 };
 
 // Targets are measured when a drag starts and again when they change. dnd-kit's
