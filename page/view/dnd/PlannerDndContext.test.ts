@@ -1,10 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { PointerSensor } from '@dnd-kit/core';
-
-const flushSync = vi.hoisted(() => vi.fn((fn: () => void) => fn()));
-vi.mock('react-dom', async (original) => ({ ...(await original<typeof import('react-dom')>()), flushSync }));
-
-const { PlannerPointerSensor } = await import('./PlannerDndContext');
+import { options } from 'preact';
+import { PlannerPointerSensor } from './PlannerDndContext';
 
 // The pointer sensor's move handler is private to dnd-kit; our sensor replaces
 // it so that each move is drawn before the next event. These fail when an
@@ -15,8 +12,12 @@ describe('PlannerPointerSensor', () => {
   });
 
   it('handles every pointer move of a press through its own handler', () => {
-    const onMove = vi.fn();
-    const onStart = vi.fn();
+    // While our handler runs, the renders and effects a move causes are held
+    // to be run before it returns, not after the next paint.
+    const afterPaint = options.requestAnimationFrame;
+    const settling: boolean[] = [];
+    const onMove = vi.fn(() => settling.push(options.requestAnimationFrame !== afterPaint));
+    const onStart = vi.fn(() => settling.push(options.requestAnimationFrame !== afterPaint));
     const target = document.createElement('div');
     document.body.append(target);
     const event = new MouseEvent('pointerdown', { clientX: 10, clientY: 10, bubbles: true });
@@ -36,8 +37,10 @@ describe('PlannerPointerSensor', () => {
     } as never);
     document.dispatchEvent(new MouseEvent('pointermove', { clientX: 10, clientY: 30 }));
     document.dispatchEvent(new MouseEvent('pointermove', { clientX: 10, clientY: 40 }));
-    expect(flushSync).toHaveBeenCalledTimes(2);
-    expect(onStart).toHaveBeenCalled();
+    expect(onStart).toHaveBeenCalledTimes(1);
+    expect(onMove).toHaveBeenCalledTimes(1);
+    expect(settling).toEqual([true, true]);
+    expect(options.requestAnimationFrame).toBe(afterPaint);
     (sensor as unknown as { detach(): void }).detach();
     target.remove();
   });
