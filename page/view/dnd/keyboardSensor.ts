@@ -88,8 +88,9 @@ export class PlannerKeyboardSensor implements SensorInstance {
     this.win.addEventListener('resize', this.handleCancel);
     this.win.addEventListener('visibilitychange', this.handleCancel);
     this.win.addEventListener('scroll', this.handleScroll, { passive: true });
-    // Added after the key that picked the item up, so that it does not also drop it.
-    setTimeout(() => this.doc.addEventListener('keydown', this.handleKeyDown));
+    // Listening at once, so that a key pressed right after the pick-up is not
+    // lost; the pick-up key itself still bubbles here and is passed over below.
+    this.doc.addEventListener('keydown', this.handleKeyDown);
   }
 
   private detach() {
@@ -133,6 +134,7 @@ export class PlannerKeyboardSensor implements SensorInstance {
   }
 
   private handleKeyDown(event: KeyboardEvent) {
+    if (event === this.props.event) return;
     if (END_KEYS.includes(event.code)) {
       event.preventDefault();
       this.detach();
