@@ -114,3 +114,22 @@ describe('NotificationOutlet', () => {
     expect(toasts().map((t) => t.textContent)).toEqual(['unmount']);
   });
 });
+
+describe('a swipe on a notification', () => {
+  // The release's own position decides, since an engine may deliver a quick
+  // release before the last move that led to it.
+  it.each([
+    ['moved 60 px and released there', [20, 60], 60, 'end'],
+    ['moved 40 px, released 60 px along', [20, 40], 60, 'end'],
+    ['moved 60 px, released back at 40 px', [20, 60], 40, 'cancel'],
+  ])('%s', (_case, moves, release, swipeState) => {
+    render(<NotificationOutlet />);
+    raise('Task added', 'Task added successfully');
+    const [toast] = toasts();
+    const at = (dx: number) => ({ pointerId: 1, button: 0, clientX: 100 + dx, clientY: 10 });
+    fireEvent.pointerDown(toast, at(0));
+    for (const dx of moves) fireEvent.pointerMove(toast, at(dx));
+    fireEvent.pointerUp(toast, at(release));
+    expect(toast.getAttribute('data-swipe')).toBe(swipeState);
+  });
+});

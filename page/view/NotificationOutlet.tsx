@@ -167,8 +167,11 @@ function NotificationItem({ note, paused, onClosed }: ItemProps) {
     const el = event.currentTarget;
     if (el.hasPointerCapture?.(event.pointerId)) el.releasePointerCapture(event.pointerId);
     el.style.removeProperty('--swipe-move-x');
-    if (start.dx >= SWIPE_CLOSE_PX) {
-      el.style.setProperty('--swipe-end-x', `${start.dx}px`);
+    // Where the pointer is released decides: on a quick swipe the engine may
+    // hand over the release before the last move has been dispatched.
+    const dx = rightward(start, event);
+    if (dx >= SWIPE_CLOSE_PX) {
+      el.style.setProperty('--swipe-end-x', `${dx}px`);
       el.setAttribute('data-swipe', 'end');
       close();
     } else {
