@@ -247,6 +247,13 @@ void content_filter_saved(GObject* store, GAsyncResult* result, gpointer data) {
 // send the user's tasks anywhere. WebKit compiles the rules into the cache
 // folder (once; later starts find them compiled).
 void install_content_filter(Shell& shell) {
+#ifdef DAYLOFT_DEV
+  // The development build (never shipped) shows the development server's
+  // page, whose modules and hot-update socket all come from that server.
+  shell.filter_ready = true;
+  if (shell.load_waiting) load_page_when_ready(shell);
+  return;
+#endif
   g_autofree gchar* path = g_build_filename(shell.folders.cache.c_str(), "content-filters", nullptr);
   g_autoptr(WebKitUserContentFilterStore) store = webkit_user_content_filter_store_new(path);
   const std::string rules = origin_only_content_rules(kPageOrigin);
