@@ -14,6 +14,7 @@ import {
 import { createPortal } from 'react-dom';
 import { Button } from './Button';
 import styles from './ConfirmDialog.module.css';
+import { afterAnimation } from './afterAnimation';
 
 export interface ConfirmDialogProps {
   /** The control that toggles the dialog; it must accept a ref and forward props (a button). */
@@ -65,24 +66,6 @@ function usePresence(open: boolean): [present: boolean, exited: () => void] {
     if (open) setGone(false);
   }, [open]);
   return [open || !gone, () => setGone(true)];
-}
-
-/** Calls `done` once the element's running CSS animation ends, or at once when it has none. */
-function afterAnimation(el: HTMLElement, done: () => void): () => void {
-  const name = getComputedStyle(el).animationName;
-  if (!name || name === 'none') {
-    done();
-    return () => {};
-  }
-  const end = (event: Event) => {
-    if (event.target === el) done();
-  };
-  el.addEventListener('animationend', end);
-  el.addEventListener('animationcancel', end);
-  return () => {
-    el.removeEventListener('animationend', end);
-    el.removeEventListener('animationcancel', end);
-  };
 }
 
 /**

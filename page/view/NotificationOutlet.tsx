@@ -9,6 +9,7 @@ import {
 import { getNotificationState, subscribeNotifications } from '../store/notifications';
 import type { Notification } from '../store/types';
 import styles from './NotificationOutlet.module.css';
+import { afterAnimation } from '../theme/afterAnimation';
 
 /** How long a notification stays up, paused while hovered, focused or the window is inactive. */
 export const NOTIFICATION_DURATION_MS = 5000;
@@ -115,20 +116,7 @@ function NotificationItem({ note, paused, onClosed }: ItemProps) {
     }
     const el = ref.current;
     if (!el) return;
-    const name = getComputedStyle(el).animationName;
-    if (!name || name === 'none') {
-      setGone(true);
-      return;
-    }
-    const end = (event: Event) => {
-      if (event.target === el) setGone(true);
-    };
-    el.addEventListener('animationend', end);
-    el.addEventListener('animationcancel', end);
-    return () => {
-      el.removeEventListener('animationend', end);
-      el.removeEventListener('animationcancel', end);
-    };
+    return afterAnimation(el, () => setGone(true));
   }, [note.open]);
 
   if (!note.open && gone) return null;
