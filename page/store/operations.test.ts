@@ -2,9 +2,8 @@ import { describe, expect, it } from 'vitest';
 import * as ops from './operations';
 import type { Outcome, StoreState } from './state';
 import type { Task } from './types';
-import { serializeList } from './persistence';
 import {
-  at, block, context, idsOf, instancesOf, logs, notes, NOW, storeState, task, wall, writeOf, writes,
+  at, block, context, idsOf, instancesOf, logs, notes, NOW, storeState, task, wall, writes,
 } from './testFixtures';
 
 const A = task('a');
@@ -35,13 +34,9 @@ function runCases(cases: Case[]) {
     expect(notes(out)).toEqual(c.notes ?? []);
     expect(logs(out)).toEqual(c.logs ?? []);
     expect(writes(out)).toEqual(c.writes ?? []);
-    // Every write holds the new list whole.
-    for (const key of writes(out)) {
-      if (key !== 'lastCheckDay') expect(writeOf(out, key)).toBe(serializeList(out.state[key as 'goalTasks']));
-    }
-    // Lists that were not written are the very same arrays; the old state is untouched.
+    // Exactly the lists that are new arrays are saved; the others are the very same arrays; the old state is untouched.
     for (const key of ['brainDumpTasks', 'goalTasks', 'scheduledTasks'] as const) {
-      if (!writes(out).includes(key)) expect(out.state[key]).toBe(before[key]);
+      expect(writes(out).includes(key)).toBe(out.state[key] !== before[key]);
     }
     expect(JSON.stringify(before)).toBe(snapshot);
     c.check?.(out.state, before);

@@ -1,9 +1,9 @@
 import type { Instant, ScheduledTaskCopy, Task, TimeBlock } from './types';
 import { makeTimeBlock } from './timeBlocks';
 import { isCompleted } from './tasks';
-import { dayText, isValidInstant, scheduleEndOfDay, toMs } from './time';
-import { listWrite } from './persistence';
-import { LAST_CHECK_DAY_KEY, LIST_KEYS, type Effect, type Outcome, type StoreState } from './state';
+import { dayText, isValidInstant, toMs } from './time';
+import { scheduleEndOfDay } from './scheduleDay';
+import { LAST_CHECK_DAY_KEY, LIST_KEYS, type Effect, type Outcome, type SavedKey, type StoreState } from './state';
 
 /** Most goals the user may hold, completed ones included. */
 export const GOAL_LIMIT = 3;
@@ -26,16 +26,17 @@ function consoleError(...args: unknown[]): Effect {
   return { type: 'console', level: 'error', args };
 }
 
+/** Saving each of the keys, in order. */
+function saves(keys: readonly SavedKey[]): Effect[] {
+  return keys.map((key) => ({ type: 'save', key }));
+}
+
 /**
- * Finishes a step: every list that is a new value is written whole, followed
+ * Finishes a step: every list that is a new value is saved whole, followed
  * by the step's other effects.
  */
 export function commit(prev: StoreState, next: StoreState, ...effects: Effect[]): Outcome {
-  const writes: Effect[] = [];
-  for (const key of LIST_KEYS) {
-    if (next[key] !== prev[key]) writes.push(listWrite(next, key));
-  }
-  return { state: next, effects: [...writes, ...effects] };
+  return { state: next, effects: [...saves(LIST_KEYS.filter((key) => next[key] !== prev[key])), ...effects] };
 }
 
 function unchanged(state: StoreState, ...effects: Effect[]): Outcome {
@@ -286,7 +287,7 @@ export function checkDayChange(state: StoreState, now: number): Outcome & { roll
   const { effects } = commit(state, next);
   return {
     state: next,
-    effects: [{ type: 'write', key: LAST_CHECK_DAY_KEY, value: today }, ...effects],
+    effects: [...saves([LAST_CHECK_DAY_KEY]), ...effects],
     rolledOver: true,
   };
 }
@@ -297,8 +298,6 @@ export function checkDayChange(state: StoreState, now: number): Outcome & { roll
  * user who quits every evening still gets the next start's rollover; without
  * a stored day no start could tell that the day had changed.
  */
-export function creationWrites(state: StoreState, dayStored: boolean): Effect[] {
-  const writes: Effect[] = LIST_KEYS.map((key) => listWrite(state, key));
-  if (!dayStored) writes.push({ type: 'write', key: LAST_CHECK_DAY_KEY, value: state.rememberedDay });
-  return writes;
+export function creationWrites(dayStored: boolean): Effect[] {
+  return saves(dayStored ? LIST_KEYS : [...LIST_KEYS, LAST_CHECK_DAY_KEY]);
 }

@@ -55,10 +55,6 @@ export function serializeList(list: readonly object[]): string {
   return serializeListSized(list).value;
 }
 
-export function listWrite(state: StoreState, key: ListKey): Effect {
-  return { type: 'write', key, ...serializeListSized(state[key]) };
-}
-
 function isObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }

@@ -36,13 +36,15 @@ export type Effect =
       delayMs?: number;
     }
   | { type: 'console'; level: 'error' | 'warn'; args: unknown[] }
-  | {
-      type: 'write';
-      key: ListKey | typeof LAST_CHECK_DAY_KEY;
-      value: string;
-      /** Bytes that storage counts for the value, when already known. */
-      bytes?: number;
-    };
+  /**
+   * A stored value that the step's state holds anew: a list, or the
+   * remembered day under "lastCheckDay". The store writes it in its stored
+   * form; steps never deal with that form.
+   */
+  | { type: 'save'; key: SavedKey };
+
+/** Keys whose values the store's state holds. */
+export type SavedKey = ListKey | typeof LAST_CHECK_DAY_KEY;
 
 /** The result of a store step: the new state and what is to be done about it. */
 export interface Outcome {

@@ -10,7 +10,7 @@ import {
   LAST_CHECK_DAY_KEY,
   type Clock,
   type Effect,
-  type ListKey,
+  type SavedKey,
   type Outcome,
   type StorageLike,
   type StoreState,
@@ -26,7 +26,6 @@ export const SET_ASIDE_DESCRIPTION = 'Some saved tasks could not be read and wer
 export const NEARLY_FULL_TITLE = 'Storage nearly full';
 export const NEARLY_FULL_DESCRIPTION = 'Remove tasks you no longer need to keep room for new ones.';
 
-type WriteKey = ListKey | typeof LAST_CHECK_DAY_KEY;
 type Write = { value: string; bytes?: number };
 
 export const systemClock: Clock = { now: () => Date.now() };
@@ -66,7 +65,7 @@ export class TaskStore {
   private usage = 0;
   private nearlyFullReported = false;
   /** Keys whose latest value could not be written; retried with the next write. */
-  private readonly unsaved = new Set<WriteKey>();
+  private readonly unsaved = new Set<SavedKey>();
   private readonly confirmationTimers = new Set<ReturnType<typeof setTimeout>>();
   private dayTimer: ReturnType<typeof setInterval> | undefined;
   private loadReports: Effect[];
@@ -174,7 +173,7 @@ export class TaskStore {
     this.setAside();
     const reports = this.loadReports;
     this.loadReports = [];
-    this.apply({ state: this.state, effects: [...reports, ...ops.creationWrites(this.state, this.dayStored)] });
+    this.apply({ state: this.state, effects: [...reports, ...ops.creationWrites(this.dayStored)] });
     this.dayStored = true;
     this.startDayTimer();
     this.checkDay();
@@ -207,9 +206,9 @@ export class TaskStore {
     const changed = outcome.state !== this.state;
     this.state = outcome.state;
     const notifications: Extract<Effect, { type: 'notify' }>[] = [];
-    const writes = new Map<WriteKey, Write>();
+    const writes = new Map<SavedKey, Write>();
     for (const effect of outcome.effects) {
-      if (effect.type === 'write') writes.set(effect.key, effect);
+      if (effect.type === 'save') writes.set(effect.key, this.storedForm(effect.key));
       else if (effect.type === 'console') this.log[effect.level](...effect.args);
       else notifications.push(effect);
     }
@@ -330,12 +329,17 @@ export class TaskStore {
     this.notify(SET_ASIDE_TITLE, SET_ASIDE_DESCRIPTION, 'destructive');
   }
 
+  /** What the state holds under a key, in its stored form. */
+  private storedForm(key: SavedKey): Write {
+    return key === LAST_CHECK_DAY_KEY ? { value: this.state.rememberedDay } : serializeListSized(this.state[key]);
+  }
+
   /** Writes the values, plus any earlier value that failed. False when a write was refused. */
-  private write(writes: Map<WriteKey, Write>): boolean {
+  private write(writes: Map<SavedKey, Write>): boolean {
     if (writes.size === 0 && this.unsaved.size === 0) return true;
     for (const key of this.unsaved) {
       if (!writes.has(key)) {
-        writes.set(key, key === LAST_CHECK_DAY_KEY ? { value: this.state.rememberedDay } : serializeListSized(this.state[key]));
+        writes.set(key, this.storedForm(key));
       }
     }
     let ok = true;

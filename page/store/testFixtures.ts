@@ -30,9 +30,8 @@ export function storeState(partial: Partial<StoreState> = {}): StoreState {
 export const notes = (o: Outcome) =>
   o.effects.flatMap((e) => (e.type === 'notify' ? [[e.title, e.description, e.variant, e.delayMs].filter((x) => x !== undefined)] : []));
 export const logs = (o: Outcome) => o.effects.flatMap((e) => (e.type === 'console' ? [[e.level, ...e.args]] : []));
-export const writes = (o: Outcome) => o.effects.flatMap((e) => (e.type === 'write' ? [e.key] : []));
-export const writeOf = (o: Outcome, key: string) =>
-  o.effects.find((e): e is Extract<typeof e, { type: 'write' }> => e.type === 'write' && e.key === key)?.value;
+/** The keys a step saves, in order. */
+export const writes = (o: Outcome) => o.effects.flatMap((e) => (e.type === 'save' ? [e.key] : []));
 
 export const idsOf = (list: readonly Task[]) => list.map((t) => t.id);
 export const instancesOf = (list: readonly TimeBlock[]) => list.map((b) => b.instanceId);

@@ -11,31 +11,12 @@ export function isValidInstant(ms: unknown): ms is number {
   return typeof ms === 'number' && Number.isFinite(ms) && Math.abs(ms) <= 8.64e15;
 }
 
-const WEEKDAYS = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'] as const;
-const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'] as const;
-
 /**
- * The local calendar day of an instant as "Mon Dec 14 2026". Built from fixed
- * English names so that the remembered day compares equal whatever the
- * user's language settings are.
+ * The local calendar day of an instant as "Mon Dec 14 2026". The language
+ * standard fixes this format of toDateString (English day and month names,
+ * two-digit day, four-digit year) whatever the user's language settings
+ * are, so the remembered day compares equal across them.
  */
 export function dayText(instant: Instant): string {
-  const d = new Date(toMs(instant));
-  const day = String(d.getDate()).padStart(2, '0');
-  const year = String(d.getFullYear()).padStart(4, '0');
-  return `${WEEKDAYS[d.getDay()]} ${MONTHS[d.getMonth()]} ${day} ${year}`;
-}
-
-/** Last hour of the schedule: blocks end no later than 20:00. */
-export const SCHEDULE_END_HOUR = 20;
-
-/**
- * 20:00:00.000 local time on the calendar day of the instant. Set on the day
- * itself rather than added to midnight, so it stays right on days whose
- * length differs from 24 hours.
- */
-export function scheduleEndOfDay(instant: Instant): number {
-  const d = new Date(toMs(instant));
-  d.setHours(SCHEDULE_END_HOUR, 0, 0, 0);
-  return d.getTime();
+  return new Date(toMs(instant)).toDateString();
 }

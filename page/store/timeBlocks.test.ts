@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { makeTimeBlock, sortTimeBlocksByStart, timeBlocksOnDay } from './timeBlocks';
-import { dayText, scheduleEndOfDay } from './time';
+import { dayText } from './time';
 import { newUuid } from './ids';
 import type { ScheduledTaskCopy, TimeBlock } from './types';
 
@@ -77,20 +77,6 @@ describe('dayText', () => {
     } finally {
       spy.mockRestore();
     }
-  });
-});
-
-describe('scheduleEndOfDay', () => {
-  it.each([
-    at(2026, 3, 29, 1),
-    at(2026, 10, 25, 1),
-    at(2026, 4, 4, 23),
-    at(2026, 4, 5, 12),
-    at(2026, 9, 6, 2),
-  ])('is 20:00 local time on the day of %s', (instant) => {
-    const end = new Date(scheduleEndOfDay(instant));
-    expect([end.getFullYear(), end.getMonth(), end.getDate(), end.getHours(), end.getMinutes(), end.getSeconds(), end.getMilliseconds()])
-      .toEqual([instant.getFullYear(), instant.getMonth(), instant.getDate(), 20, 0, 0, 0]);
   });
 });
 

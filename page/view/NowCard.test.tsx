@@ -23,15 +23,10 @@ function block(id: string, startMs: number, endMs: number, extra: Partial<TimeBl
 }
 
 describe('findNowTask', () => {
-  const tenToHalfPast = block('a', at(10, 0), at(10, 30));
-
-  it.each([
-    ['just before the start', at(9, 59, 59, 999), null],
-    ['at the start (inclusive)', at(10, 0), 'a'],
-    ['in the last millisecond', at(10, 29, 59, 999), 'a'],
-    ['at the end (exclusive)', at(10, 30), null],
-  ])('%s', (_case, now, id) => {
-    expect(findNowTask([tenToHalfPast], now)?.id ?? null).toBe(id);
+  it('finds the task of the block that covers the instant', () => {
+    const tenToHalfPast = block('a', at(10, 0), at(10, 30));
+    expect(findNowTask([tenToHalfPast], at(10, 10))?.id).toBe('a');
+    expect(findNowTask([tenToHalfPast], at(10, 30))).toBeNull();
   });
 
   it('takes the first covering block in store order, whatever the start times', () => {

@@ -1,12 +1,13 @@
 import { useEffect, useMemo, useState } from 'react';
 import type { ScheduledTaskCopy, TimeBlock } from '../store/types';
+import { blockCovers } from '../store/scheduleDay';
 import styles from './PlannerPage.module.css';
 
 export const NOW_REFRESH_MS = 60_000;
 
-/** The task of the first block, in store order, that covers `nowMs` (start inclusive, end exclusive). */
+/** The task of the first block, in store order, that covers `nowMs`. */
 export function findNowTask(blocks: readonly TimeBlock[], nowMs: number): ScheduledTaskCopy | null {
-  const block = blocks.find((b) => b.startTimeMs <= nowMs && b.endTimeMs > nowMs);
+  const block = blocks.find((b) => blockCovers(b, nowMs));
   return block ? block.task : null;
 }
 

@@ -1,6 +1,7 @@
 import { addMinutes, set, subMinutes } from 'date-fns';
 import type { TaskContextValue } from '../../store/types';
-import { dayLimit, defaultDurationMinutes } from '../schedule/geometry';
+import { scheduleEndOfDay } from '../../store/scheduleDay';
+import { defaultDurationMinutes } from '../schedule/geometry';
 
 type Payload = Record<string, unknown>;
 
@@ -32,7 +33,7 @@ function nonEmptyText(value: unknown): value is string {
  */
 function withinDay(start: Date): { start: Date; end: Date } {
   const end = addMinutes(start, defaultDurationMinutes);
-  const limit = dayLimit(start);
+  const limit = new Date(scheduleEndOfDay(start));
   if (end.getTime() > limit.getTime()) {
     return { start: subMinutes(limit, defaultDurationMinutes), end: limit };
   }

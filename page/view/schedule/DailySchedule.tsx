@@ -3,8 +3,9 @@ import { isSameDay } from 'date-fns';
 import { useTaskContext } from '../../store/TaskProvider';
 import { sortTimeBlocksByStart, timeBlocksOnDay } from '../../store/timeBlocks';
 import type { Instant, TimeBlock } from '../../store/types';
+import { SCHEDULE_FIRST_HOUR, SCHEDULE_LAST_HOUR, blockCovers } from '../../store/scheduleDay';
 import { DropPreview } from './DropPreview';
-import { DEFAULT_HOUR_HEIGHT, FIRST_HOUR, HOURS_SHOWN, LAST_HOUR, buildTimeSlots, gridHeight, offsetOfDate } from './geometry';
+import { DEFAULT_HOUR_HEIGHT, HOURS_SHOWN, buildTimeSlots, gridHeight, offsetOfDate } from './geometry';
 import { TimeBlockView } from './TimeBlockView';
 import { TimeSlot } from './TimeSlot';
 import { useDragMonitor } from './useDragMonitor';
@@ -15,7 +16,7 @@ import styles from './DailySchedule.module.css';
 export function presentLineOffset(now: Date, shownDay: Date, hourHeight: number): number | null {
   if (!isSameDay(now, shownDay)) return null;
   const minutes = now.getHours() * 60 + now.getMinutes();
-  if (minutes < FIRST_HOUR * 60 || minutes > LAST_HOUR * 60) return null;
+  if (minutes < SCHEDULE_FIRST_HOUR * 60 || minutes > SCHEDULE_LAST_HOUR * 60) return null;
   return offsetOfDate(now, hourHeight);
 }
 
@@ -25,7 +26,7 @@ export function presentLineOffset(now: Date, shownDay: Date, hourHeight: number)
  */
 export function blocksInDrawingOrder(blocks: readonly TimeBlock[], shownDay: Date, nowMs: number): TimeBlock[] {
   const ordered = sortTimeBlocksByStart(timeBlocksOnDay(blocks, shownDay));
-  const containsNow = (b: TimeBlock) => b.startTimeMs <= nowMs && nowMs < b.endTimeMs;
+  const containsNow = (b: TimeBlock) => blockCovers(b, nowMs);
   return [...ordered.filter((b) => !containsNow(b)), ...ordered.filter(containsNow)];
 }
 
@@ -33,7 +34,7 @@ function hourLabel(hour: number): string {
   return String(hour > 12 ? hour - 12 : hour);
 }
 
-const HOURS = Array.from({ length: HOURS_SHOWN + 1 }, (_, i) => FIRST_HOUR + i);
+const HOURS = Array.from({ length: HOURS_SHOWN + 1 }, (_, i) => SCHEDULE_FIRST_HOUR + i);
 const QUARTER_LINES = Array.from({ length: HOURS_SHOWN * 4 }, (_, i) => i);
 
 /** The day's timeline from 08:00 to 20:00 with its drop slots and time blocks. */
@@ -59,8 +60,8 @@ export function DailySchedule() {
         {HOURS.map((hour) => (
           <div
             key={hour}
-            className={`${styles.label} ${hour === LAST_HOUR ? styles.lastLabel : ''}`}
-            style={hour === LAST_HOUR ? undefined : { height: hourHeight }}
+            className={`${styles.label} ${hour === SCHEDULE_LAST_HOUR ? styles.lastLabel : ''}`}
+            style={hour === SCHEDULE_LAST_HOUR ? undefined : { height: hourHeight }}
             data-hour={hour}
           >
             {hour === 12 && <span className={styles.pm}>PM</span>}

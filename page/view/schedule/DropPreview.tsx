@@ -1,5 +1,6 @@
 import { formatTimeRange, type ClockTime } from './formatTimeRange';
-import { HOURS_SHOWN, LAST_HOUR, defaultDurationMinutes, offsetOfTime, type TimeSlotDescriptor } from './geometry';
+import { SCHEDULE_LAST_HOUR } from '../../store/scheduleDay';
+import { HOURS_SHOWN, defaultDurationMinutes, offsetOfTime, type TimeSlotDescriptor } from './geometry';
 import { textLineClass } from './TimeBlockView';
 import styles from './TimeBlockView.module.css';
 
@@ -37,8 +38,8 @@ export function previewLayout(slot: TimeSlotDescriptor, minutes: number, hourHei
   const height = Math.min(fullHeight, gridBottom - top);
   let start: ClockTime = { hour: slot.hour, minute: slot.minute };
   let end = addClock(start, minutes);
-  if (end.hour * 60 + end.minute > LAST_HOUR * 60) {
-    end = { hour: LAST_HOUR, minute: 0 };
+  if (end.hour * 60 + end.minute > SCHEDULE_LAST_HOUR * 60) {
+    end = { hour: SCHEDULE_LAST_HOUR, minute: 0 };
     start = addClock(end, -minutes);
   }
   return { top, height, minutes, start, end };

@@ -1,10 +1,9 @@
-import { set } from 'date-fns';
+import { SCHEDULE_FIRST_HOUR, SCHEDULE_LAST_HOUR } from '../../store/scheduleDay';
 
-// The schedule covers 08:00 to 20:00. Every length on it derives from the
-// height of one hour, so that one minute is one pixel at the usual 60 px.
-export const FIRST_HOUR = 8;
-export const LAST_HOUR = 20;
-export const HOURS_SHOWN = LAST_HOUR - FIRST_HOUR;
+// The schedule covers the store's day, 08:00 to 20:00. Every length on it
+// derives from the height of one hour, so that one minute is one pixel at the
+// usual 60 px.
+export const HOURS_SHOWN = SCHEDULE_LAST_HOUR - SCHEDULE_FIRST_HOUR;
 export const DEFAULT_HOUR_HEIGHT = 60;
 export const QUARTERS_PER_HOUR = 4;
 
@@ -32,9 +31,9 @@ export function slotLabel(hour: number, minute: number): string {
 /** The 49 quarter-hour slots from 08:00 to 20:00 in time order. */
 export function buildTimeSlots(): TimeSlotDescriptor[] {
   const slots: TimeSlotDescriptor[] = [];
-  for (let hour = FIRST_HOUR; hour <= LAST_HOUR; hour++) {
+  for (let hour = SCHEDULE_FIRST_HOUR; hour <= SCHEDULE_LAST_HOUR; hour++) {
     for (const minute of [0, 15, 30, 45]) {
-      if (hour === LAST_HOUR && minute > 0) break;
+      if (hour === SCHEDULE_LAST_HOUR && minute > 0) break;
       slots.push({ id: slotId(hour, minute), hour, minute });
     }
   }
@@ -44,16 +43,11 @@ export function buildTimeSlots(): TimeSlotDescriptor[] {
 /** Pixel offset below the grid's top of a local time of day; seconds are ignored. */
 export function offsetOfTime(hour: number, minute: number, hourHeight: number): number {
   // Whole minutes first, so that 60 px per hour gives whole pixels.
-  return (((hour - FIRST_HOUR) * 60 + minute) * hourHeight) / 60;
+  return (((hour - SCHEDULE_FIRST_HOUR) * 60 + minute) * hourHeight) / 60;
 }
 
 export function offsetOfDate(date: Date, hourHeight: number): number {
   return offsetOfTime(date.getHours(), date.getMinutes(), hourHeight);
-}
-
-/** 20:00:00.000 local time on the calendar day of `date`: the end of the schedule that day. */
-export function dayLimit(date: Date | number): Date {
-  return set(date, { hours: LAST_HOUR, minutes: 0, seconds: 0, milliseconds: 0 });
 }
 
 export function gridHeight(hourHeight: number): number {

@@ -1,4 +1,5 @@
-import { HOUR_MS, dayLimit, defaultDurationMinutes } from './geometry';
+import { scheduleEndOfDay } from '../../store/scheduleDay';
+import { HOUR_MS, defaultDurationMinutes } from './geometry';
 
 export interface ResizeStep {
   /** Live height of the card in pixels. */
@@ -17,7 +18,7 @@ export function resizeStep(startMs: number, pointerOffset: number, hourHeight: n
   const quarter = hourHeight / 4;
   const raw = Math.max(pointerOffset, (defaultDurationMinutes / 60) * hourHeight);
   const rawEnd = startMs + Math.round((raw / hourHeight) * HOUR_MS);
-  const limit = dayLimit(startMs).getTime();
+  const limit = scheduleEndOfDay(startMs);
   if (rawEnd > limit) {
     return {
       height: Math.round((((limit - startMs) / HOUR_MS) * hourHeight) / quarter) * quarter,

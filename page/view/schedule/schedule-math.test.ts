@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { formatTimeRange } from './formatTimeRange';
 import { previewLayout } from './DropPreview';
-import { buildTimeSlots, dayLimit } from './geometry';
+import { buildTimeSlots } from './geometry';
 import { resizeStep } from './resize';
 import { blocksInDrawingOrder, presentLineOffset } from './DailySchedule';
 import type { TimeBlock } from '../../store/types';
@@ -75,8 +75,7 @@ describe('resizeStep', () => {
 
   it('limit is 20:00 on the block own day on the fall-back day', () => {
     const start = new Date(2026, 9, 25, 17, 0).getTime();
-    expect(resizeStep(start, 999, 60).previewEndMs).toBe(dayLimit(start).getTime());
-    expect(new Date(dayLimit(start)).getHours()).toBe(20);
+    expect(resizeStep(start, 999, 60).previewEndMs).toBe(new Date(2026, 9, 25, 20, 0).getTime());
   });
 });
 
