@@ -45,7 +45,11 @@ function settleNow(change: () => void) {
   }
 }
 
-/** The pointer sensor with each move drawn, and its drop target settled, before the next event is handled. */
+/**
+ * The pointer sensor with each move drawn, and its drop target settled, before
+ * the next event is handled; each move of a drag also steers the page's edge
+ * scrolling.
+ */
 export class PlannerPointerSensor extends PointerSensor {}
 
 // dnd-kit declares the move handler private; its constructor binds whatever
@@ -54,6 +58,7 @@ type MoveHandler = { handleMove(event: Event): void };
 const pointerMove = (PointerSensor.prototype as unknown as MoveHandler).handleMove;
 (PlannerPointerSensor.prototype as unknown as MoveHandler).handleMove = function handleMove(this: PlannerPointerSensor, event: Event) {
   settleNow(() => pointerMove.call(this, event));
+  dragEdgeScroll.follow((event as MouseEvent).clientY);
 };
 
 // Targets are measured when a drag starts and again when they change. dnd-kit's

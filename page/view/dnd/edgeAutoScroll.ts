@@ -82,18 +82,24 @@ export class EdgeAutoScroller {
 /** The page's one scroller, shared by drags and resizes (only one of them runs at a time). */
 export const pageEdgeScroller = new EdgeAutoScroller();
 
-function followHeldPointer(event: PointerEvent) {
-  // Only a pointer drag holds the button; a keyboard drag leaves the pointer alone.
-  if (event.buttons & 1) pageEdgeScroller.follow(event.clientY);
-}
+/** Whether a drag is in progress, from its start to its end or cancellation. */
+let dragging = false;
 
-/** From the start of a drag to its end or cancellation, the page scrolls while the pointer is held in an edge band. */
+/**
+ * From the start of a drag to its end or cancellation, the page scrolls while
+ * the pointer is held in an edge band. The pointer sensor hands over each move
+ * it handles, so no second move listener runs during a drag; a keyboard drag
+ * hands over none and leaves the scrolling to its own sensor.
+ */
 export const dragEdgeScroll = {
   start(): void {
-    document.addEventListener('pointermove', followHeldPointer);
+    dragging = true;
+  },
+  follow(clientY: number): void {
+    if (dragging) pageEdgeScroller.follow(clientY);
   },
   stop(): void {
-    document.removeEventListener('pointermove', followHeldPointer);
+    dragging = false;
     pageEdgeScroller.stop();
   },
 };
