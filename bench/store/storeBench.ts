@@ -93,7 +93,7 @@ function cases(size: number): Case[] {
   const items = seed(size);
   const store = startedStore(items);
   const ops = store.operations;
-  const state = () => store.getState();
+  const state = () => store.getSnapshot();
   const firstTask = state().brainDumpTasks[0].id;
   const midBlock = state().scheduledTasks[Math.floor(size / 2)].instanceId;
   let flip = false;

@@ -1,4 +1,5 @@
-import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from 'react';
+import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
+import { useExternalStore } from './externalStore';
 import type { TaskContextValue } from './types';
 import type { Clock, StorageLike } from './state';
 import { systemClock, TaskStore } from './taskStore';
@@ -31,7 +32,7 @@ function defaultStorage(): StorageLike {
  */
 export function TaskProvider({ children, storage, clock }: TaskProviderProps) {
   const [store] = useState(() => new TaskStore(storage ?? defaultStorage(), clock ?? systemClock));
-  const state = useSyncExternalStore(store.subscribe, store.getState, store.getState);
+  const state = useExternalStore(store);
 
   useEffect(() => {
     store.start();

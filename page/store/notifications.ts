@@ -1,4 +1,5 @@
 import type { Notification, NotificationState, NotificationVariant } from './types';
+import { valueStore, type ExternalStore } from './externalStore';
 
 /** At most this many notifications are held; a new one replaces the shown one. */
 export const NOTIFICATION_LIMIT = 1;
@@ -29,14 +30,12 @@ type Listener = (state: NotificationState) => void;
 // The queue belongs to the page, not to a view: it exists before any outlet is
 // mounted and survives an outlet's remounting.
 let counter = 0;
-let state: NotificationState = { toasts: [] };
-let listeners: Listener[] = [];
+let queue = valueStore<NotificationState>({ toasts: [] });
 const removalTimers = new Map<string, ReturnType<typeof setTimeout>>();
 
+/** Every action tells the listeners, also one that changed nothing. */
 function dispatch(action: NotificationAction): void {
-  state = notificationReducer(state, action);
-  // A listener may unsubscribe while being told; iterate over a copy.
-  for (const listener of [...listeners]) listener(state);
+  queue.set(notificationReducer(queue.getSnapshot(), action));
 }
 
 function scheduleRemoval(id: string): void {
@@ -74,19 +73,18 @@ export function dismissNotification(id: string): void {
 
 /** Registers a listener told of every new state; returns the unsubscribe. */
 export function subscribeNotifications(listener: Listener): () => void {
-  listeners.push(listener);
-  let subscribed = true;
-  return () => {
-    if (!subscribed) return;
-    subscribed = false;
-    const index = listeners.indexOf(listener);
-    if (index >= 0) listeners = [...listeners.slice(0, index), ...listeners.slice(index + 1)];
-  };
+  return queue.subscribe(listener);
 }
 
 export function getNotificationState(): NotificationState {
-  return state;
+  return queue.getSnapshot();
 }
+
+/** The queue as the outlet reads it. */
+export const notificationQueue: ExternalStore<NotificationState> = {
+  getSnapshot: getNotificationState,
+  subscribe: subscribeNotifications,
+};
 
 /**
  * Puts the process-wide queue back to its start: no records, no listeners,
@@ -96,8 +94,7 @@ export function resetNotificationQueueForTests(): void {
   for (const timer of removalTimers.values()) clearTimeout(timer);
   removalTimers.clear();
   counter = 0;
-  state = { toasts: [] };
-  listeners = [];
+  queue = valueStore<NotificationState>({ toasts: [] });
 }
 
 /** Number of removal timers still pending. For tests only. */

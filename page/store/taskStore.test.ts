@@ -52,7 +52,7 @@ describe('creation', () => {
     expect(setSpy).not.toHaveBeenCalled(); // loading only reads
     store.start();
     expect(storage.entries()).toEqual({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]', lastCheckDay: 'Mon Dec 14 2026' });
-    expect(store.getState().rememberedDay).toBe('Mon Dec 14 2026');
+    expect(store.getSnapshot().rememberedDay).toBe('Mon Dec 14 2026');
   });
 
 });
@@ -252,11 +252,11 @@ describe('operations', () => {
     ops.scheduleTask('id-1', at(2026, 12, 14, 9), at(2026, 12, 14, 9, 30));
     ops.scheduleTask('id-2', at(2026, 12, 14, 11), at(2026, 12, 14, 11, 30));
     ops.toggleBrainDumpCompletion('id-1');
-    expect(store.getState().brainDumpTasks.map((t) => [t.content, t.completed])).toEqual([['one', true], ['two', undefined]]);
-    expect(store.getState().scheduledTasks.map((b) => b.task.completed)).toEqual([true, undefined]);
+    expect(store.getSnapshot().brainDumpTasks.map((t) => [t.content, t.completed])).toEqual([['one', true], ['two', undefined]]);
+    expect(store.getSnapshot().scheduledTasks.map((b) => b.task.completed)).toEqual([true, undefined]);
     expect(ops.getTaskById('id-2')?.content).toBe('two');
-    expect(storage.getItem('brainDumpTasks')).toBe(serializeList(store.getState().brainDumpTasks));
-    expect(storage.getItem('scheduledTasks')).toBe(serializeList(store.getState().scheduledTasks));
+    expect(storage.getItem('brainDumpTasks')).toBe(serializeList(store.getSnapshot().brainDumpTasks));
+    expect(storage.getItem('scheduledTasks')).toBe(serializeList(store.getSnapshot().scheduledTasks));
   });
 
   it('writes only the lists an operation changed, at once', () => {
@@ -275,7 +275,7 @@ describe('operations', () => {
     store.start();
     ops.addBrainDumpTask('t');
     ops.scheduleTask('id-1', at(2026, 12, 14, 9), at(2026, 12, 14, 9, 30));
-    const [b] = store.getState().scheduledTasks;
+    const [b] = store.getSnapshot().scheduledTasks;
     notify.mockClear();
     ops.expandTaskDuration(b.instanceId, at(2026, 12, 14, 10));
     ops.moveScheduledTask(b.instanceId, at(2026, 12, 14, 12));
@@ -295,7 +295,7 @@ describe('operations', () => {
     store.start();
     store.operations.clearAllTasks();
     store.operations.addBrainDumpTask('x');
-    store.operations.convertBrainDumpToGoal(store.getState().brainDumpTasks[0].id);
+    store.operations.convertBrainDumpToGoal(store.getSnapshot().brainDumpTasks[0].id);
     expect(getNotificationState().toasts).toEqual([expect.objectContaining({ id: '2', title: 'Task converted to goal' })]);
     store.stop();
   });
@@ -322,7 +322,7 @@ describe('a write the storage refuses', () => {
     storage.full.add('brainDumpTasks');
     notify.mockClear();
     ops.removeTask('id-1'); // changes goalTasks only
-    expect(store.getState().goalTasks).toEqual([]);
+    expect(store.getSnapshot().goalTasks).toEqual([]);
     expect(notify.mock.calls).toEqual([[SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive']]);
     expect(log.error).toHaveBeenCalledWith('Could not save "goalTasks":', expect.any(DOMException));
     expect(storage.getItem('goalTasks')).toContain('"g"');
@@ -340,7 +340,7 @@ describe('a write the storage refuses', () => {
     ops.scheduleTask('a', at(2026, 12, 14, 9), at(2026, 12, 14, 9, 30));
     storage.full.add('scheduledTasks');
     notify.mockClear();
-    ops.expandTaskDuration(store.getState().scheduledTasks[0].instanceId, at(2026, 12, 14, 10));
+    ops.expandTaskDuration(store.getSnapshot().scheduledTasks[0].instanceId, at(2026, 12, 14, 10));
     vi.advanceTimersByTime(500);
     expect(notify.mock.calls).toEqual([[SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive']]);
   });
@@ -364,7 +364,7 @@ describe('day-change check', () => {
   it('rolls over at once on a start after the stored day: completed work goes, the day is stored', () => {
     const { storage, store, setSpy } = setup(items('Sun Dec 13 2026'));
     store.start();
-    const s = store.getState();
+    const s = store.getSnapshot();
     expect(s.brainDumpTasks.map((t) => t.id)).toEqual(['open']);
     expect(s.goalTasks.map((t) => t.id)).toEqual(['g2']);
     expect(s.scheduledTasks.map((b) => b.instanceId)).toEqual(['open-2', 'open-3']);
@@ -383,7 +383,7 @@ describe('day-change check', () => {
   ])('does not roll over on a start when %s, and stores today', (_name, day) => {
     const { storage, store, setSpy } = setup(items(day));
     store.start();
-    expect(store.getState().brainDumpTasks).toHaveLength(2);
+    expect(store.getSnapshot().brainDumpTasks).toHaveLength(2);
     expect(storage.getItem('lastCheckDay')).toBe('Mon Dec 14 2026');
     expect(setSpy.mock.calls.filter((c) => c[0] === 'lastCheckDay')).toHaveLength(day ? 0 : 1);
   });
@@ -396,7 +396,7 @@ describe('day-change check', () => {
     vi.setSystemTime(at(2026, 12, 15, 8));
     const next = setup({}, storage);
     next.store.start();
-    expect(next.store.getState().brainDumpTasks.map((t) => t.id)).toEqual(['open']);
+    expect(next.store.getSnapshot().brainDumpTasks.map((t) => t.id)).toEqual(['open']);
     expect(storage.getItem('lastCheckDay')).toBe('Tue Dec 15 2026');
     next.store.stop();
   });
@@ -406,14 +406,14 @@ describe('day-change check', () => {
     const { storage, store } = setup(items());
     store.start();
     vi.advanceTimersByTime(59_999);
-    expect(store.getState().brainDumpTasks).toHaveLength(2);
+    expect(store.getSnapshot().brainDumpTasks).toHaveLength(2);
     vi.advanceTimersByTime(1);
-    expect(store.getState().brainDumpTasks).toHaveLength(1);
+    expect(store.getSnapshot().brainDumpTasks).toHaveLength(1);
     expect(storage.getItem('lastCheckDay')).toBe('Tue Dec 15 2026');
     store.stop();
     const later = setup({}, storage);
     later.store.start();
-    expect(later.store.getState().rememberedDay).toBe('Tue Dec 15 2026');
+    expect(later.store.getSnapshot().rememberedDay).toBe('Tue Dec 15 2026');
   });
 
   it('rolls over when the clock is set back by a day', () => {
@@ -422,7 +422,7 @@ describe('day-change check', () => {
     vi.setSystemTime(at(2026, 12, 13, 10));
     vi.advanceTimersByTime(60_000);
     expect(storage.getItem('lastCheckDay')).toBe('Sun Dec 13 2026');
-    expect(store.getState().brainDumpTasks.map((t) => t.id)).toEqual(['open']);
+    expect(store.getSnapshot().brainDumpTasks.map((t) => t.id)).toEqual(['open']);
   });
 
   it('starts the 60 s period anew after a rollover', () => {
@@ -434,9 +434,9 @@ describe('day-change check', () => {
     ops.toggleBrainDumpCompletion('open');
     vi.setSystemTime(at(2026, 12, 16, 10));
     vi.advanceTimersByTime(30_000); // +60 s of the old phase: no check any more
-    expect(store.getState().brainDumpTasks).toHaveLength(1);
+    expect(store.getSnapshot().brainDumpTasks).toHaveLength(1);
     vi.advanceTimersByTime(30_000); // +90 s: 60 s after the rollover
-    expect(store.getState().brainDumpTasks).toHaveLength(0);
+    expect(store.getSnapshot().brainDumpTasks).toHaveLength(0);
     expect(storage.getItem('lastCheckDay')).toBe('Wed Dec 16 2026');
   });
 
@@ -470,11 +470,11 @@ describe('day-change check', () => {
       const date = new Date().toDateString();
       if (date !== lastDate) {
         expect(storage.getItem('lastCheckDay')).toBe(date);
-        expect(store.getState().brainDumpTasks).toEqual([]);
+        expect(store.getSnapshot().brainDumpTasks).toEqual([]);
         days.push(date);
         lastDate = date;
       } else if (days.length === 0) {
-        expect(store.getState().brainDumpTasks).toHaveLength(1);
+        expect(store.getSnapshot().brainDumpTasks).toHaveLength(1);
       }
     }
     const nextDay = new Date(evening);
@@ -486,7 +486,7 @@ describe('day-change check', () => {
     const { store, ops } = setup({ brainDumpTasks: serializeList([task('a')]) });
     store.start();
     ops.scheduleTask('a', at(2026, 12, 14, 9), at(2026, 12, 14, 9, 30));
-    ops.expandTaskDuration(store.getState().scheduledTasks[0].instanceId, at(2026, 12, 14, 10));
+    ops.expandTaskDuration(store.getSnapshot().scheduledTasks[0].instanceId, at(2026, 12, 14, 10));
     expect(vi.getTimerCount()).toBe(2);
     store.stop();
     expect(vi.getTimerCount()).toBe(0);
@@ -562,7 +562,7 @@ describe('undo and redo', () => {
     vi.setSystemTime(at(2026, 12, 15));
     store.checkDay();
     const rolled = storage.entries();
-    expect(store.getState().brainDumpTasks.map((t) => t.id)).toEqual(['b']);
+    expect(store.getSnapshot().brainDumpTasks.map((t) => t.id)).toEqual(['b']);
     notify.mockClear();
     ops.undo();
     ops.redo();
@@ -579,7 +579,7 @@ describe('undo and redo', () => {
     notify.mockClear();
     ops.undo();
     expect(notify.mock.calls).toEqual([[SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive']]);
-    expect(store.getState().scheduledTasks).toHaveLength(2);
+    expect(store.getSnapshot().scheduledTasks).toHaveLength(2);
     storage.full.clear();
     ops.addGoalTask('g');
     expect(storage.getItem('scheduledTasks')).toBe(before.scheduledTasks);

@@ -6,6 +6,7 @@ import { itemBytes, NEARLY_FULL_SHARE, STORAGE_QUOTA_BYTES, storedBytes } from '
 import { indexedDbSetAside, type SetAsideEntry, type SetAsideStore } from './setAside';
 import * as ops from './operations';
 import * as history from './history';
+import { valueStore, type ExternalStore, type ValueStore } from './externalStore';
 import {
   LAST_CHECK_DAY_KEY,
   type Clock,
@@ -38,6 +39,11 @@ export interface TaskStoreDeps {
   setAside?: SetAsideStore;
 }
 
+/** What the state holds under a key, in its stored form. */
+function storedForm(state: StoreState, key: SavedKey): Write {
+  return key === LAST_CHECK_DAY_KEY ? { value: state.rememberedDay } : serializeListSized(state[key]);
+}
+
 /** The operations the views call, without the lists. */
 export type TaskOperations = Omit<TaskContextValue, 'brainDumpTasks' | 'goalTasks' | 'scheduledTasks'>;
 
@@ -47,9 +53,8 @@ export type TaskOperations = Omit<TaskContextValue, 'brainDumpTasks' | 'goalTask
  * runs the day-change check while started. Every operation acts on the state
  * left by the one before, even within one event.
  */
-export class TaskStore {
-  private state: StoreState;
-  private readonly listeners = new Set<() => void>();
+export class TaskStore implements ExternalStore<StoreState> {
+  private readonly current: ValueStore<StoreState>;
   private readonly aside: SetAsideStore;
   /** Unreadable data found at loading, not yet kept in the set-aside store. */
   private toSetAside: SetAsideEntry[];
@@ -87,7 +92,7 @@ export class TaskStore {
     this.log = deps.console ?? console;
     this.newId = deps.newId ?? (() => newUuid());
     const loaded = loadState(storage, clock.now());
-    this.state = loaded.state;
+    this.current = valueStore(loaded.state);
     this.loadReports = loaded.effects;
     this.dayStored = loaded.dayStored;
     this.aside = deps.setAside ?? indexedDbSetAside();
@@ -148,14 +153,14 @@ export class TaskStore {
     return { now: this.clock.now(), newId: this.newId };
   }
 
-  getState = (): StoreState => this.state;
+  private get state(): StoreState {
+    return this.current.getSnapshot();
+  }
 
-  subscribe = (listener: () => void): (() => void) => {
-    this.listeners.add(listener);
-    return () => {
-      this.listeners.delete(listener);
-    };
-  };
+  getSnapshot = (): StoreState => this.current.getSnapshot();
+
+  /** Listeners are told after a step that changed the state, once its writes are done. */
+  subscribe = (listener: (state: StoreState) => void): (() => void) => this.current.subscribe(listener);
 
   get started(): boolean {
     return this.dayTimer !== undefined;
@@ -204,16 +209,15 @@ export class TaskStore {
 
   private apply(outcome: Outcome): void {
     const changed = outcome.state !== this.state;
-    this.state = outcome.state;
     const notifications: Extract<Effect, { type: 'notify' }>[] = [];
     const writes = new Map<SavedKey, Write>();
     for (const effect of outcome.effects) {
-      if (effect.type === 'save') writes.set(effect.key, this.storedForm(effect.key));
+      if (effect.type === 'save') writes.set(effect.key, storedForm(outcome.state, effect.key));
       else if (effect.type === 'console') this.log[effect.level](...effect.args);
       else notifications.push(effect);
     }
-    const saved = this.write(writes);
-    if (changed) for (const listener of [...this.listeners]) listener();
+    const saved = this.write(writes, outcome.state);
+    if (changed) this.current.set(outcome.state);
     if (!saved) {
       // A change that could not be kept is not confirmed as done.
       this.notify(SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive');
@@ -300,7 +304,7 @@ export class TaskStore {
         }
         this.earlierSetAside = [];
         if (!this.started) return;
-        const saved = this.write(new Map());
+        const saved = this.write(new Map(), this.state);
         if (found) this.reportSetAside();
         if (!saved) this.notify(SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive');
         else this.warnIfNearlyFull();
@@ -329,17 +333,12 @@ export class TaskStore {
     this.notify(SET_ASIDE_TITLE, SET_ASIDE_DESCRIPTION, 'destructive');
   }
 
-  /** What the state holds under a key, in its stored form. */
-  private storedForm(key: SavedKey): Write {
-    return key === LAST_CHECK_DAY_KEY ? { value: this.state.rememberedDay } : serializeListSized(this.state[key]);
-  }
-
-  /** Writes the values, plus any earlier value that failed. False when a write was refused. */
-  private write(writes: Map<SavedKey, Write>): boolean {
+  /** Writes the values, plus any earlier value of `state` that failed. False when a write was refused. */
+  private write(writes: Map<SavedKey, Write>, state: StoreState): boolean {
     if (writes.size === 0 && this.unsaved.size === 0) return true;
     for (const key of this.unsaved) {
       if (!writes.has(key)) {
-        writes.set(key, this.storedForm(key));
+        writes.set(key, storedForm(state, key));
       }
     }
     let ok = true;

@@ -1,12 +1,6 @@
-import {
-  useEffect,
-  useLayoutEffect,
-  useRef,
-  useState,
-  useSyncExternalStore,
-  type PointerEvent as ReactPointerEvent,
-} from 'react';
-import { getNotificationState, subscribeNotifications } from '../store/notifications';
+import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { getNotificationState, notificationQueue } from '../store/notifications';
+import { useExternalStore } from '../store/externalStore';
 import type { Notification } from '../store/types';
 import styles from './NotificationOutlet.module.css';
 import { afterAnimation } from '../theme/afterAnimation';
@@ -203,7 +197,7 @@ function NotificationItem({ note, paused, onClosed }: ItemProps) {
  * unless something else (an open dialog, an edited field) took the key.
  */
 export function NotificationOutlet() {
-  const { toasts } = useSyncExternalStore(subscribeNotifications, getNotificationState);
+  const { toasts } = useExternalStore(notificationQueue);
   const area = useRef<HTMLOListElement>(null);
   const [hovered, setHovered] = useState(false);
   const [focused, setFocused] = useState(false);

@@ -1,4 +1,4 @@
-import { useSyncExternalStore } from 'react';
+import { useExternalStore, valueStore, type ValueStore } from '../store/externalStore';
 
 /**
  * Settings the desktop host keeps in its own menu and tells the page about:
@@ -20,27 +20,23 @@ function read(value: unknown): HostSettings {
   return { notifyBlockStart: typeof given.notifyBlockStart === 'boolean' ? given.notifyBlockStart : DEFAULTS.notifyBlockStart };
 }
 
-let current: HostSettings | undefined;
-const listeners = new Set<() => void>();
+let settings: ValueStore<HostSettings> | undefined;
 
-/** The settings as the host last told them; listening for changes starts with the first read. */
-export function hostSettings(): HostSettings {
-  if (current === undefined) {
-    current = read((window as unknown as Record<string, unknown>)[HOST_SETTINGS_GLOBAL]);
-    window.addEventListener(HOST_SETTINGS_EVENT, (event) => {
-      current = read((event as CustomEvent).detail);
-      for (const listener of [...listeners]) listener();
-    });
+/** The settings as the host tells them; listening for changes starts with the first use. */
+function settingsStore(): ValueStore<HostSettings> {
+  if (settings === undefined) {
+    const store = valueStore(read((window as unknown as Record<string, unknown>)[HOST_SETTINGS_GLOBAL]));
+    window.addEventListener(HOST_SETTINGS_EVENT, (event) => store.set(read((event as CustomEvent).detail)));
+    settings = store;
   }
-  return current;
+  return settings;
 }
 
-function subscribe(listener: () => void): () => void {
-  hostSettings();
-  listeners.add(listener);
-  return () => listeners.delete(listener);
+/** The settings as the host last told them. */
+export function hostSettings(): HostSettings {
+  return settingsStore().getSnapshot();
 }
 
 export function useHostSettings(): HostSettings {
-  return useSyncExternalStore(subscribe, hostSettings, hostSettings);
+  return useExternalStore(settingsStore());
 }

@@ -1,4 +1,4 @@
-import { useSyncExternalStore } from 'react';
+import { useExternalStore, valueStore } from '../../store/externalStore';
 
 /** One record for the whole page, so that at most one block is resized at a time. */
 export interface ResizeState {
@@ -8,31 +8,23 @@ export interface ResizeState {
 
 const IDLE: ResizeState = { isResizing: false, blockId: null };
 
-let current: ResizeState = IDLE;
-const listeners = new Set<() => void>();
+const current = valueStore<ResizeState>(IDLE);
 
 export const resizeState = {
-  get(): ResizeState {
-    return current;
-  },
+  get: current.getSnapshot,
   start(blockId: string): void {
-    current = { isResizing: true, blockId };
-    listeners.forEach((l) => l());
+    current.set({ isResizing: true, blockId });
   },
   stop(): void {
-    current = IDLE;
-    listeners.forEach((l) => l());
+    current.set(IDLE);
   },
   /** Whether `blockId` is the block being resized right now. */
   isResizingBlock(blockId: string): boolean {
-    return current.isResizing && current.blockId === blockId;
-  },
-  subscribe(listener: () => void): () => void {
-    listeners.add(listener);
-    return () => listeners.delete(listener);
+    const { isResizing, blockId: resized } = current.getSnapshot();
+    return isResizing && resized === blockId;
   },
 };
 
 export function useResizeState(): ResizeState {
-  return useSyncExternalStore(resizeState.subscribe, resizeState.get, resizeState.get);
+  return useExternalStore(current);
 }
