@@ -1,59 +1,27 @@
-import type { ChildProcess } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import {
-  accessibleTree,
   clickAt,
   coloursShown,
+  desktopFixture,
   geometry,
-  launchApp,
   mainWindow,
   meanColour,
   pressKeys,
   run,
   until,
   untilPageDrawn,
-  type Accessible,
-  type App,
 } from './support/desktop';
-import { hostBinary } from './support/server';
-import { startSessionBus, stopChild, tempHome, type SessionBus, type TempHome } from './support/webkit';
 
 // How the shipped app sits on a Linux desktop, seen from outside as a person,
 // a window manager and a screen reader see it: its icons, its first frames,
 // its header bar and menu, its context menu and its width under a text scale.
 const appId = 'tech.orchell.dayloft';
 
-let home: TempHome;
-let bus: SessionBus;
-const started: ChildProcess[] = [];
-
-beforeEach(async () => {
-  home = tempHome();
-  bus = await startSessionBus();
-});
-
-afterEach(async () => {
-  for (const child of started.splice(0)) await stopChild(child, 'SIGKILL');
-  await bus.stop();
-  home.remove();
-});
-
-const accessibles = () => accessibleTree(bus.address);
-const untilAccessible = (what: string, match: (a: Accessible) => boolean, timeoutMs = 30_000) =>
-  until(what, async () => (await accessibles()).find(match), timeoutMs);
-
-function launch(env: Record<string, string | undefined> = {}): App {
-  const app = launchApp(hostBinary('dayloft'), [], {
-    ...process.env,
-    ...home.env,
-    DBUS_SESSION_BUS_ADDRESS: bus.address,
-    ...env,
-  });
-  started.push(app.child);
-  return app;
-}
+const desktop = desktopFixture();
+const { accessibles, untilAccessible } = desktop;
+const launch = (env: Record<string, string | undefined> = {}) => desktop.launch({ env });
 
 /** Sizes of the images in the window's _NET_WM_ICON list, in the order given. */
 async function iconSizes(id: string): Promise<string[]> {
@@ -78,7 +46,7 @@ describe('the window on the desktop', () => {
     expect((await first.exit).code).toBe(0);
 
     // A 48 px icon, a size the built-in list does not have, in the user's hicolor theme.
-    const themed = join(home.env.XDG_DATA_HOME, 'icons/hicolor/48x48/apps');
+    const themed = join(desktop.home.env.XDG_DATA_HOME, 'icons/hicolor/48x48/apps');
     mkdirSync(themed, { recursive: true });
     await run('convert', ['-size', '48x48', 'xc:#ff0000', join(themed, `${appId}.png`)]);
     launch();

@@ -1,51 +1,21 @@
-import type { ChildProcess } from 'node:child_process';
 import { mkdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import {
-  dayloftWindows,
-  launchApp,
-  mainWindow,
-  pressKeys,
-  run,
-  type App,
-} from './support/desktop';
-import { hostBinary } from './support/server';
-import { startSessionBus, stopChild, tempHome, type SessionBus, type TempHome } from './support/webkit';
+import { describe, expect, test } from 'vitest';
+import { dayloftWindows, desktopFixture, mainWindow, pressKeys, run } from './support/desktop';
+import { startSessionBus } from './support/webkit';
 
 // The shipped executable never lets two copies write one storage, never starts
 // on storage it cannot write, and says so when saving becomes impossible.
-let home: TempHome;
-let bus: SessionBus;
-const started: ChildProcess[] = [];
-const mounts: string[] = [];
-
-beforeEach(async () => {
-  home = tempHome();
-  bus = await startSessionBus();
-});
-
-afterEach(async () => {
-  for (const child of started.splice(0)) await stopChild(child, 'SIGKILL');
-  await bus.stop();
-  // Lazily: WebKit's helpers may hold a file there for a moment after the app ends.
-  for (const dir of mounts.splice(0)) await run('umount', ['-l', dir]).catch(() => undefined);
-  home.remove();
-});
-
-const noBus = () => `unix:path=${home.root}/no-bus`;
-
-function launch(env: Record<string, string | undefined> = {}): App {
-  const app = launchApp(hostBinary('dayloft'), [], { ...process.env, ...home.env, DBUS_SESSION_BUS_ADDRESS: bus.address, ...env });
-  started.push(app.child);
-  return app;
-}
+const desktop = desktopFixture();
+const noBus = () => `unix:path=${desktop.home.root}/no-bus`;
+const launch = (env: Record<string, string | undefined> = {}) => desktop.launch({ env });
 
 /** A tmpfs of `size` (mount's notation) at `dir`, with extra mount options. Needs root. */
 async function smallDisk(dir: string, size: string, options = ''): Promise<void> {
   mkdirSync(dir, { recursive: true });
   await run('mount', ['-t', 'tmpfs', '-o', `size=${size},mode=0755${options ? ',' + options : ''}`, 'tmpfs', dir]);
-  mounts.push(dir);
+  // Lazily: WebKit's helpers may hold a file there for a moment after the app ends.
+  desktop.afterApps(() => run('umount', ['-l', dir]).catch(() => undefined));
 }
 
 const asRoot = process.getuid?.() === 0;
@@ -76,8 +46,8 @@ describe('one writer of the storage', () => {
 
 describe('the storage folders', () => {
   test('are made private to the user, tightening folders left open', async () => {
-    const data = join(home.env.XDG_DATA_HOME, 'tech.orchell.dayloft');
-    const cache = join(home.env.XDG_CACHE_HOME, 'tech.orchell.dayloft');
+    const data = join(desktop.home.env.XDG_DATA_HOME, 'tech.orchell.dayloft');
+    const cache = join(desktop.home.env.XDG_CACHE_HOME, 'tech.orchell.dayloft');
     mkdirSync(data, { recursive: true, mode: 0o755 });
     const app = launch();
     const id = await mainWindow();
@@ -91,7 +61,7 @@ describe('the storage folders', () => {
     ['a read-only file system', 'ro', /Read-only file system/],
     ['a full file system', '', /No space left on device/],
   ])('on %s: one line naming the folder and why, status 101, no window', async (_what, options, reason) => {
-    const dataHome = home.env.XDG_DATA_HOME;
+    const dataHome = desktop.home.env.XDG_DATA_HOME;
     await smallDisk(dataHome, '64k', options);
     if (!options) {
       // Fill it to the last byte.
@@ -109,7 +79,7 @@ describe('the storage folders', () => {
 describe('start failures name their cause', () => {
   test('a session bus that refuses the application its name: status 101 and the reason', async () => {
     // A private bus whose policy denies the name, as when another program holds it.
-    const config = join(home.root, 'bus.conf');
+    const config = join(desktop.home.root, 'bus.conf');
     writeFileSync(
       config,
       `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"

@@ -1,37 +1,13 @@
-import type { ChildProcess } from 'node:child_process';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { connect } from 'node:net';
-import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { launchApp, mainWindow, pressKeys, untilPageDrawn } from './support/desktop';
-import { hostBinary } from './support/server';
-import {
-  freePort,
-  startSessionBus,
-  startWebKitSession,
-  stopChild,
-  tempHome,
-  type SessionBus,
-  type TempHome,
-  type WebKitSession,
-} from './support/webkit';
+import { afterEach, describe, expect, test } from 'vitest';
+import { desktopFixture, mainWindow, pressKeys, untilPageDrawn } from './support/desktop';
+import { freePort, startWebKitSession, type WebKitSession } from './support/webkit';
 
 // The web view of the shipped executable is closed to the outside: no
 // inspector listener, no load off the app's own origin.
-let home: TempHome;
-let bus: SessionBus;
-const started: ChildProcess[] = [];
-
-beforeEach(async () => {
-  home = tempHome();
-  bus = await startSessionBus();
-});
-
-afterEach(async () => {
-  for (const child of started.splice(0)) await stopChild(child, 'SIGKILL');
-  await bus.stop();
-  home.remove();
-});
+const desktop = desktopFixture();
 
 /** Whether something accepts a TCP connection on 127.0.0.1:`port`. */
 function listening(port: number): Promise<boolean> {
@@ -53,14 +29,10 @@ describe('the remote inspector', () => {
     ['dayloft-automation', true],
   ])('%s with WEBKIT_INSPECTOR_* set: any listener %s', async (binary, expected) => {
     const [http, plain] = [await freePort(), await freePort()];
-    const app = launchApp(hostBinary(binary), [], {
-        ...process.env,
-        ...home.env,
-        DBUS_SESSION_BUS_ADDRESS: bus.address,
-        WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${http}`,
-        WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${plain}`,
+    const app = desktop.launch({
+      binary,
+      env: { WEBKIT_INSPECTOR_HTTP_SERVER: `127.0.0.1:${http}`, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${plain}` },
     });
-    started.push(app.child);
     const id = await mainWindow();
     await untilPageDrawn(id);
     const open = [await listening(http), await listening(plain)];

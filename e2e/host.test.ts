@@ -1,9 +1,8 @@
-import type { ChildProcess } from 'node:child_process';
-import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import {
   dayloftWindows,
+  desktopFixture,
   geometry,
-  launchApp,
   mainWindow,
   pressKeys,
   run,
@@ -11,36 +10,11 @@ import {
   untilPageDrawn,
   type App,
 } from './support/desktop';
-import { hostBinary } from './support/server';
-import { startSessionBus, stopChild, tempHome, type SessionBus, type TempHome } from './support/webkit';
 
 // The shipped executable in a real X session (the DISPLAY of the environment,
 // with a window manager): window, placement, drawing, and how the process ends.
-let home: TempHome;
-let bus: SessionBus;
-const started: ChildProcess[] = [];
-
-beforeEach(async () => {
-  home = tempHome();
-  bus = await startSessionBus();
-});
-
-afterEach(async () => {
-  for (const child of started.splice(0)) await stopChild(child, 'SIGKILL');
-  await bus.stop();
-  home.remove();
-});
-
-function launch(args: string[] = [], env: Record<string, string | undefined> = {}): App {
-  const app = launchApp(hostBinary('dayloft'), args, {
-    ...process.env,
-    ...home.env,
-    DBUS_SESSION_BUS_ADDRESS: bus.address,
-    ...env,
-  });
-  started.push(app.child);
-  return app;
-}
+const desktop = desktopFixture();
+const launch = (args: string[] = [], env: Record<string, string | undefined> = {}) => desktop.launch({ args, env });
 
 describe('the dayloft executable', () => {
   test('opens one window "Dayloft", 244 wide at the top-left corner, showing the page', async () => {
@@ -95,7 +69,7 @@ describe('the dayloft executable', () => {
   });
 
   test('runs without a reachable session bus, as a single process of its own', async () => {
-    const app = launch([], { DBUS_SESSION_BUS_ADDRESS: `unix:path=${home.root}/no-bus` });
+    const app = launch([], { DBUS_SESSION_BUS_ADDRESS: `unix:path=${desktop.home.root}/no-bus` });
     const id = await mainWindow();
     expect((await geometry(id)).width).toBe(244);
     await pressKeys(id, 'ctrl+q');

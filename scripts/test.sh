@@ -29,21 +29,28 @@ passed=0
 failed=0
 skipped=0
 
+# Adds the figures of the CTest summary in log $1 to the totals; a run with
+# failures, or with no summary at all, is named $2 among the failed steps.
+count_ctest() {
+  local line total failures
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$1" | tail -1)
+  if [ -z "$line" ]; then
+    failed_steps+=("$2 (no summary)"); failed=$((failed + 1))
+    return
+  fi
+  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+  failures=$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+  passed=$((passed + total - failures)); failed=$((failed + failures))
+  [ "$failures" -eq 0 ] || failed_steps+=("$2")
+}
+
 echo "== type check"
 if ! npx tsc --noEmit -p tsconfig.json; then failed_steps+=("type check"); failed=$((failed + 1)); fi
 
 echo "== C++ tests"
 ctest_log=build/ctest.log
 run_bus ctest --test-dir build --output-on-failure 2>&1 | tee "$ctest_log"
-ctest_line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$ctest_log" | tail -1)
-if [ -n "$ctest_line" ]; then
-  c_total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$ctest_line")
-  c_failed=$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$ctest_line")
-  passed=$((passed + c_total - c_failed)); failed=$((failed + c_failed))
-  [ "$c_failed" -eq 0 ] || failed_steps+=("ctest")
-else
-  failed_steps+=("ctest (no summary)"); failed=$((failed + 1))
-fi
+count_ctest "$ctest_log" "ctest"
 
 # The same C++ tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (the end-to-end case of the real program runs in the plain build only).
@@ -54,15 +61,7 @@ if cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DDAYLOFT_SANITIZE=ON \
    cmake --build build/sanitize -j"$(nproc)" --target dayloft_host_tests >/dev/null; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     run_bus ctest --test-dir build/sanitize -E '^dayloft_without_display$' --output-on-failure 2>&1 | tee "$sanitize_log"
-  s_line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$sanitize_log" | tail -1)
-  if [ -n "$s_line" ]; then
-    s_total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$s_line")
-    s_failed=$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$s_line")
-    passed=$((passed + s_total - s_failed)); failed=$((failed + s_failed))
-    [ "$s_failed" -eq 0 ] || failed_steps+=("ctest under sanitizers")
-  else
-    failed_steps+=("ctest under sanitizers (no summary)"); failed=$((failed + 1))
-  fi
+  count_ctest "$sanitize_log" "ctest under sanitizers"
 else
   failed_steps+=("sanitizer build"); failed=$((failed + 1))
 fi

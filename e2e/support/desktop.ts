@@ -2,6 +2,9 @@ import { execFile, spawn, type ChildProcess } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
+import { afterEach, beforeEach } from 'vitest';
+import { hostBinary } from './server';
+import { startSessionBus, stopChild, tempHome, type SessionBus, type TempHome } from './webkit';
 
 // The app's real window in an X session (the DISPLAY of the environment, with
 // a window manager), seen the way a person sees it: through the window
@@ -140,4 +143,79 @@ export async function meanColour(x: number, y: number, width: number, height: nu
     { maxBuffer: 64 * 1024 * 1024 },
   );
   return stdout.trim().split(' ').map(Number);
+}
+
+export interface LaunchOptions {
+  /** Which executable of the build: the shipped one unless named. */
+  binary?: string;
+  args?: string[];
+  /** Added to (or, set to undefined, taken from) the test's environment. */
+  env?: Record<string, string | undefined>;
+}
+
+/** What each window test runs in: folders and a session bus of its own, and the app's processes it started. */
+export interface DesktopFixture {
+  readonly home: TempHome;
+  readonly bus: SessionBus;
+  /** Starts an executable of the app in this test's folders and on its bus; it is killed after the test. */
+  launch(options?: LaunchOptions): App;
+  /** Runs `cleanup` after the test, once the app's processes are gone and before its folders are removed. */
+  afterApps(cleanup: () => Promise<unknown>): void;
+  /** The app's accessible objects that are showing, read over this test's bus. */
+  accessibles(): Promise<Accessible[]>;
+  /** Waits for a showing accessible object that `match` accepts. */
+  untilAccessible(what: string, match: (a: Accessible) => boolean, timeoutMs?: number): Promise<Accessible>;
+}
+
+/**
+ * Sets up each test of the calling file with fresh XDG folders and a private
+ * session bus, and after it kills what the test started, so that no window,
+ * bus or stored data outlives its test.
+ */
+export function desktopFixture(): DesktopFixture {
+  let home: TempHome | undefined;
+  let bus: SessionBus | undefined;
+  const started: ChildProcess[] = [];
+  const cleanups: (() => Promise<unknown>)[] = [];
+
+  beforeEach(async () => {
+    home = tempHome();
+    bus = await startSessionBus();
+  });
+
+  afterEach(async () => {
+    for (const child of started.splice(0)) await stopChild(child, 'SIGKILL');
+    await bus?.stop();
+    for (const cleanup of cleanups.splice(0)) await cleanup();
+    home?.remove();
+    home = bus = undefined;
+  });
+
+  const fixture: DesktopFixture = {
+    get home() {
+      if (!home) throw new Error('the desktop fixture is set up for each test only');
+      return home;
+    },
+    get bus() {
+      if (!bus) throw new Error('the desktop fixture is set up for each test only');
+      return bus;
+    },
+    launch({ binary = 'dayloft', args = [], env = {} } = {}) {
+      const app = launchApp(hostBinary(binary), args, {
+        ...process.env,
+        ...fixture.home.env,
+        DBUS_SESSION_BUS_ADDRESS: fixture.bus.address,
+        ...env,
+      });
+      started.push(app.child);
+      return app;
+    },
+    afterApps(cleanup) {
+      cleanups.push(cleanup);
+    },
+    accessibles: () => accessibleTree(fixture.bus.address),
+    untilAccessible: (what, match, timeoutMs = 30_000) =>
+      until(what, async () => (await fixture.accessibles()).find(match), timeoutMs),
+  };
+  return fixture;
 }
