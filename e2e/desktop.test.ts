@@ -90,6 +90,8 @@ describe('the window on the desktop', () => {
     const title = await untilAccessible('the header bar title', (a) => a.role === 'label' && a.name === 'Dayloft');
     expect(title.extents![1]).toBeLessThan(46);
     const button = await untilAccessible('the menu button', (a) => a.role === 'toggle button' && a.name === 'Main Menu');
+    // The page's own buttons are there before the menu opens, so that only the menu's items are new after.
+    await untilAccessible('the page', (a) => a.role === 'push button' && a.name === 'Add task', 90_000);
     const before = new Set((await accessibles()).map((a) => `${a.role}:${a.name}`));
     await clickAt(button);
     await untilAccessible('the menu', (a) => a.name === 'Quit dayloft');
