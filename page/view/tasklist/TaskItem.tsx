@@ -1,9 +1,8 @@
-import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent, type PointerEvent } from 'react';
+import { memo, useEffect, useMemo, useRef, useState, type CSSProperties, type PointerEvent } from 'react';
 import { useSortable } from '@dnd-kit/sortable';
 import type { Task } from '../../store/types';
 import { isCompleted } from '../../store/tasks';
-import { autoGrow } from './autoGrow';
-import { useFocusWhenShown } from './useFocusWhenShown';
+import { TaskTextField } from './TaskTextField';
 import { CheckMark, CrossIcon } from './icons';
 import styles from './TaskList.module.css';
 
@@ -63,10 +62,6 @@ interface TaskRowContentProps extends TaskItemProps {
 }
 
 const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing, onToggle, onRemove, onUpdate }: TaskRowContentProps) {
-  const [editText, setEditText] = useState(task.content);
-  const fieldRef = useRef<HTMLTextAreaElement>(null);
-  // Enter and Escape end editing before the field's blur arrives; the blur must then do nothing.
-  const editingRef = useRef(false);
   // A press that begins on the completion circle and is released a few pixels
   // away (not far enough to drag) still toggles, although the browser sends
   // that click to a common ancestor. After a drag the drag context swallows the
@@ -95,46 +90,13 @@ const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing,
   };
   useEffect(() => forgetCircleClick, []);
 
-  useLayoutEffect(() => {
-    if (editing) autoGrow(fieldRef.current);
-  }, [editing, editText]);
-  useFocusWhenShown(fieldRef, editing);
-
-  const beginEditing = () => {
-    setEditText(task.content);
-    editingRef.current = true;
-    setEditing(true);
-  };
-
-  const leave = () => {
-    editingRef.current = false;
-    setEditing(false);
-  };
-
-  const cancel = () => {
-    if (!editingRef.current) return;
-    setEditText(task.content);
+  // The editor opens with the task's text each time; cancelling just closes it.
+  const leave = () => setEditing(false);
+  // An emptied text (or only spaces) is a cancel: it never deletes the task.
+  // Otherwise a changed text is stored as typed, spaces kept.
+  const commit = (text: string) => {
+    if (text.trim() !== '' && text !== task.content) onUpdate(task.id, text);
     leave();
-  };
-
-  const commit = () => {
-    if (!editingRef.current) return;
-    if (editText.trim() === '') {
-      cancel();
-      return;
-    }
-    if (editText !== task.content) onUpdate(task.id, editText);
-    leave();
-  };
-
-  const onFieldKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
-    if (event.key === 'Enter' && !event.shiftKey) {
-      event.preventDefault();
-      commit();
-    } else if (event.key === 'Escape') {
-      event.preventDefault();
-      cancel();
-    }
   };
 
   const done = isCompleted(task);
@@ -155,19 +117,9 @@ const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing,
         {done && <CheckMark className={styles.check} />}
       </button>
       {editing ? (
-        <textarea
-          ref={fieldRef}
-          className={styles.field}
-          rows={1}
-          value={editText}
-          aria-label="Edit task"
-          onFocus={(e) => e.currentTarget.setSelectionRange(e.currentTarget.value.length, e.currentTarget.value.length)}
-          onChange={(e) => setEditText(e.target.value)}
-          onKeyDown={onFieldKeyDown}
-          onBlur={commit}
-        />
+        <TaskTextField initialText={task.content} label="Edit task" onCommit={commit} onCancel={leave} onLeave={commit} />
       ) : (
-        <div className={`${styles.text} ${done ? styles.done : ''}`} onDoubleClick={beginEditing}>
+        <div className={`${styles.text} ${done ? styles.done : ''}`} onDoubleClick={() => setEditing(true)}>
           {task.content}
         </div>
       )}

@@ -1,9 +1,8 @@
-import { useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { useState } from 'react';
 import { SortableContext } from '@dnd-kit/sortable';
 import { verticalListSorting } from './sorting';
 import { useTaskContext } from '../../store/TaskProvider';
-import { autoGrow } from './autoGrow';
-import { useFocusWhenShown } from './useFocusWhenShown';
+import { TaskTextField } from './TaskTextField';
 import { PlusIcon } from './icons';
 import { TaskItem } from './TaskItem';
 import styles from './TaskList.module.css';
@@ -12,29 +11,12 @@ import styles from './TaskList.module.css';
 export function TaskList() {
   const { brainDumpTasks, addBrainDumpTask, toggleBrainDumpCompletion, removeTask, updateTask } = useTaskContext();
   const [adding, setAdding] = useState(false);
-  const [newText, setNewText] = useState('');
-  const fieldRef = useRef<HTMLTextAreaElement>(null);
-
-  useLayoutEffect(() => {
-    if (adding) autoGrow(fieldRef.current);
-  }, [adding, newText]);
-  useFocusWhenShown(fieldRef, adding);
-
-  const close = () => {
-    setNewText('');
-    setAdding(false);
-  };
-
-  const onFieldKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
-    if (event.key === 'Enter' && !event.shiftKey) {
-      event.preventDefault();
-      const text = newText.trim();
-      if (text) addBrainDumpTask(text);
-      close();
-    } else if (event.key === 'Escape') {
-      event.preventDefault();
-      close();
-    }
+  // Closing drops the field and its text: the next one opens empty.
+  const close = () => setAdding(false);
+  const add = (text: string) => {
+    const trimmed = text.trim();
+    if (trimmed) addBrainDumpTask(trimmed);
+    close();
   };
 
   const ids = brainDumpTasks.map((t) => t.id);
@@ -59,17 +41,7 @@ export function TaskList() {
           {adding ? (
             <div className={styles.adding}>
               <span className={styles.spacer} />
-              <textarea
-                ref={fieldRef}
-                className={styles.field}
-                rows={1}
-                value={newText}
-                placeholder="Add task..."
-                aria-label="New task"
-                onChange={(e) => setNewText(e.target.value)}
-                onKeyDown={onFieldKeyDown}
-                onBlur={close}
-              />
+              <TaskTextField label="New task" placeholder="Add task..." onCommit={add} onCancel={close} onLeave={close} />
             </div>
           ) : (
             <button type="button" className={styles.add} onClick={() => setAdding(true)}>
