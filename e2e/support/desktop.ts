@@ -1,4 +1,5 @@
 import { execFile, spawn, type ChildProcess } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
@@ -144,6 +145,40 @@ export async function meanColour(x: number, y: number, width: number, height: nu
   );
   return stdout.trim().split(' ').map(Number);
 }
+
+/**
+ * Process ids of the processes below `pid` (children, their children, ...)
+ * whose command name is `name`, as the kernel keeps it: cut to 15 characters.
+ */
+export function descendants(pid: number, name: string): number[] {
+  const children = new Map<number, number[]>();
+  const names = new Map<number, string>();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat: string;
+    try {
+      stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+    } catch {
+      continue; // ended meanwhile
+    }
+    // "pid (name) state ppid ...", where the name may hold spaces and parentheses.
+    const close = stat.lastIndexOf(')');
+    const parent = Number(stat.slice(close + 2).split(' ')[1]);
+    names.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
+    children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+  }
+  const found: number[] = [];
+  const queue = [...(children.get(pid) ?? [])];
+  while (queue.length) {
+    const next = queue.shift()!;
+    if (names.get(next) === name) found.push(next);
+    queue.push(...(children.get(next) ?? []));
+  }
+  return found;
+}
+
+/** The WebKit web processes that draw the pages of the app process `pid`. */
+export const webProcesses = (pid: number) => descendants(pid, 'WebKitWebProcess'.slice(0, 15));
 
 export interface LaunchOptions {
   /** Which executable of the build: the shipped one unless named. */
