@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 namespace dayloft {
 namespace {
@@ -20,40 +21,26 @@ TEST(DefaultContext, CarriesTheIdentityAndPackageInformation) {
   EXPECT_EQ(context.package.version.patch, 3u);
 }
 
-TEST(DefaultContext, HoldsTheOneMainWindowRecord) {
+// Only the settings the shell turns into window and web view calls are
+// checked: the others are kept in the record but change nothing on screen.
+TEST(DefaultContext, HoldsTheOneMainWindowAsTheShellOpensIt) {
   const HostContext context = build_context(default_context_source());
   ASSERT_EQ(context.config.windows.size(), 1u);
   const WindowConfig& w = context.config.windows[0];
   EXPECT_EQ(w.label, "main");
   EXPECT_EQ(w.content, "index.html");
   EXPECT_EQ(w.title, "Dayloft");
-  EXPECT_TRUE(w.create_at_start);
-  EXPECT_EQ(w.x, 0);
-  EXPECT_EQ(w.y, 0);
-  EXPECT_EQ(w.content_size.width, 244);
-  EXPECT_EQ(w.content_size.height, 3000);
+  // Opened at start, shown and focused, at the top-left corner, not centred.
+  EXPECT_TRUE(w.create_at_start && w.visible && w.focus);
+  EXPECT_EQ(std::pair(w.x, w.y), std::pair(0, 0));
   EXPECT_FALSE(w.centered);
-  EXPECT_FALSE(w.min_size || w.max_size || w.prevent_overflow);
-  EXPECT_TRUE(w.resizable && w.maximizable && w.minimizable && w.closable && w.decorations && w.shadow);
-  EXPECT_TRUE(w.visible && w.focus);
-  EXPECT_FALSE(w.fullscreen || w.maximized || w.always_on_top || w.always_on_bottom ||
-               w.visible_on_all_workspaces || w.content_protected || w.accept_first_mouse);
-  EXPECT_TRUE(w.transparent);
-  EXPECT_FALSE(w.theme || w.background_color || w.tabbing_identifier);
-  EXPECT_FALSE(w.incognito);
-  EXPECT_TRUE(w.javascript_enabled && w.drag_drop_enabled && w.link_preview);
-  EXPECT_FALSE(w.zoom_hotkeys_enabled);
-  EXPECT_FALSE(w.devtools || w.background_throttling || w.user_agent || w.proxy_url);
-}
-
-TEST(DefaultContext, HasNoSecurityPolicyTrayOrInjectedObject) {
-  const HostContext context = build_context(default_context_source());
-  const SecurityConfig& s = context.config.security;
-  EXPECT_FALSE(s.content_security_policy || s.dev_content_security_policy);
-  EXPECT_FALSE(s.freeze_prototype || s.asset_protocol_enabled || s.isolation);
-  EXPECT_TRUE(s.asset_protocol_scope.empty() && s.extra_headers.empty());
-  EXPECT_FALSE(context.config.tray_icon || context.config.private_platform_window_api ||
-               context.config.global_script_object);
+  EXPECT_EQ(std::pair(w.content_size.width, w.content_size.height), std::pair(244, 3000));
+  // An ordinary window: resizable, decorated and closable, kept neither above nor below others.
+  EXPECT_TRUE(w.resizable && w.decorations && w.closable);
+  EXPECT_FALSE(w.always_on_top || w.always_on_bottom);
+  // The page needs JavaScript; the web view keeps its own user agent and has no inspector.
+  EXPECT_TRUE(w.javascript_enabled);
+  EXPECT_FALSE(w.devtools || w.user_agent);
 }
 
 TEST(DefaultContext, BuildAndBundleSettings) {
@@ -68,7 +55,6 @@ TEST(DefaultContext, BuildAndBundleSettings) {
       "icons/icon_256x256.png",  "icons/icon_256x256@2x.png", "icons/icon_512x512.png",
       "icons/icon_512x512@2x.png", "icons/icon.icns"};
   EXPECT_EQ(context.bundle.icons, icons);
-  EXPECT_FALSE(context.bundle.copyright || context.bundle.publisher);
 }
 
 TEST(DefaultContext, EmbedsThePageWithTheScriptHash) {

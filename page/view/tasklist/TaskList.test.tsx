@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { DndContext } from '@dnd-kit/core';
 import { TaskProvider, useTaskContext } from '../../store/TaskProvider';
@@ -38,11 +38,11 @@ beforeEach(() => resetNotificationQueueForTests());
 afterEach(cleanup);
 
 describe('TaskList adding', () => {
-  it('shows the title and the add control for an empty list', () => {
+  it('shows only the add control, under the panel title, for an empty list', () => {
     renderList();
-    expect(screen.getByText('TASKS')).toBeTruthy();
-    expect(screen.getByRole('button', { name: 'Add task' })).toBeTruthy();
-    expect(screen.queryAllByRole('button', { name: 'Delete task' })).toHaveLength(0);
+    const panel = screen.getByRole('region', { name: 'TASKS' });
+    expect(within(panel).queryAllByRole('listitem')).toHaveLength(1);
+    expect(within(panel).getAllByRole('button').map((b) => b.textContent)).toEqual(['Add task']);
   });
 
   it.each([
@@ -121,12 +121,16 @@ describe('TaskList rows', () => {
     const circle = screen.getByRole('button', { name: 'Mark as done' });
     fireEvent.click(circle);
     expect(store.brainDumpTasks[0].completed).toBe(true);
+    expect(circle.getAttribute('aria-pressed')).toBe('true');
     expect(circle.className).toContain(styles.done);
-    expect(circle.querySelector('polyline')?.getAttribute('points')).toBe('1,4 3.5,6.5 9,1');
+    expect(circle.querySelector('svg')).not.toBeNull();
     expect(screen.getByText('Gym').className).toContain(styles.done);
     fireEvent.click(screen.getByRole('button', { name: 'Mark as not done' }));
     expect(store.brainDumpTasks[0].completed).toBe(false);
-    expect(circle.querySelector('polyline')).toBeNull();
+    expect(circle.getAttribute('aria-pressed')).toBe('false');
+    expect(circle.className).not.toContain(styles.done);
+    expect(circle.querySelector('svg')).toBeNull();
+    expect(screen.getByText('Gym').className).not.toContain(styles.done);
   });
 
   it('shows as done only a task whose stored "completed" is true', () => {
