@@ -1,7 +1,7 @@
-import { mkdirSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
-import { dayloftWindows, desktopFixture, mainWindow, pressKeys, run } from './support/desktop';
+import { dayloftWindows, desktopFixture, mainWindow, pressKeys, run, until, type Accessible } from './support/desktop';
 import { startSessionBus } from './support/webkit';
 
 // The shipped executable never lets two copies write one storage, never starts
@@ -74,6 +74,43 @@ describe('the storage folders', () => {
     expect(stderr).toMatch(reason);
     expect(await dayloftWindows()).toEqual([]);
   });
+});
+
+describe('running out of space', () => {
+  const fullDisk = /^Changes cannot be saved: the disk holding your planner is full\.$/;
+  const bottom = (a: Accessible) => a.extents![1] + a.extents![3];
+
+  test('shows a warning bar between the header bar and the page until space returns', async ({ skip }) => {
+    const dataHome = desktop.home.env.XDG_DATA_HOME;
+    try {
+      await smallDisk(dataHome, '16m');
+    } catch (error) {
+      skip(`a small file system cannot be mounted here: ${(error as Error).message}`);
+    }
+    const app = launch();
+    const id = await mainWindow();
+    await desktop.untilAccessible('the planner', (a) => a.role === 'push button' && a.name === 'Add task', 90_000);
+    const title = (await desktop.accessibles()).find((a) => a.role === 'label' && a.name === 'Dayloft')!;
+    const pageTop = (await desktop.accessibles()).find((a) => a.role === 'document web')!.extents![1];
+    expect((await desktop.accessibles()).filter((a) => fullDisk.test(a.name))).toEqual([]);
+
+    await run('sh', ['-c', `cat /dev/zero > '${dataHome}/filler' 2>/dev/null || true`]);
+    const warning = await desktop.untilAccessible('the warning', (a) => a.role === 'label' && fullDisk.test(a.name));
+    // The bar pushes the page down rather than covering it or the header bar.
+    const page = (await desktop.accessibles()).find((a) => a.role === 'document web')!;
+    expect(warning.extents![1]).toBeGreaterThanOrEqual(bottom(title));
+    expect(page.extents![1]).toBeGreaterThanOrEqual(bottom(warning));
+
+    rmSync(join(dataHome, 'filler'));
+    // Gone, and the page back in its place.
+    await until('the warning to go', async () => {
+      const now = await desktop.accessibles();
+      const top = now.find((a) => a.role === 'document web')?.extents?.[1];
+      return !now.some((a) => fullDisk.test(a.name)) && top === pageTop ? true : undefined;
+    });
+    await pressKeys(id, 'ctrl+q');
+    expect((await app.exit).code).toBe(0);
+  }, 180_000);
 });
 
 describe('start failures name their cause', () => {
