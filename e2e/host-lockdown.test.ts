@@ -1,8 +1,9 @@
+import { existsSync, readlinkSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { connect } from 'node:net';
 import { afterEach, describe, expect, test } from 'vitest';
-import { desktopFixture, mainWindow, pressKeys, untilPageDrawn } from './support/desktop';
+import { desktopFixture, mainWindow, pressKeys, until, untilPageDrawn, webProcesses } from './support/desktop';
 import { freePort, startWebKitSession, type WebKitSession } from './support/webkit';
 
 // The web view of the shipped executable is closed to the outside: no
@@ -86,5 +87,26 @@ describe('loads off the origin', () => {
     expect(arrived).toEqual([]);
     // The page's own files still load.
     expect(await driver.executeAsyncScript('fetch("/index.html").then((r) => arguments[0](r.status))')).toBe(200);
+  });
+});
+
+describe('the web process', () => {
+  test("runs in WebKit's sandbox: a file system and a network of its own, without the stored tasks", async () => {
+    const app = desktop.launch();
+    const id = await mainWindow();
+    await untilPageDrawn(id);
+    const [web] = webProcesses(app.child.pid!);
+    expect(web).toBeDefined();
+    const namespace = (pid: number, kind: string) => readlinkSync(`/proc/${pid}/ns/${kind}`);
+    for (const kind of ['mnt', 'net']) expect(namespace(web, kind), kind).not.toBe(namespace(app.child.pid!, kind));
+    // The page's local storage (written by the network process) and the
+    // app's lock are there for the app, not for the page's process.
+    for (const name of ['localstorage', 'instance.lock']) {
+      const path = `${desktop.home.env.XDG_DATA_HOME}/tech.orchell.dayloft/${name}`;
+      await until(path, async () => (existsSync(path) ? true : undefined));
+      expect(existsSync(`/proc/${web}/root${path}`), `${path} in the sandbox`).toBe(false);
+    }
+    await pressKeys(id, 'ctrl+q');
+    expect((await app.exit).code).toBe(0);
   });
 });
