@@ -173,7 +173,7 @@ describe('Clear All dialog in the app (WebKit)', () => {
 
   it('Cancel keeps everything; Clear All empties the lists and confirms', async () => {
     await load('/', seeded());
-    let dialog = await openDialog();
+    const dialog = await openDialog();
     await dialog.findElement(By.xpath(".//button[normalize-space()='Cancel']")).click();
     await dialogGone();
     expect(await nowText()).toBe('Keep me');
@@ -184,7 +184,7 @@ describe('Clear All dialog in the app (WebKit)', () => {
     expect(await nowText()).toBe('No task scheduled for now');
     expect(await toast.getText()).toBe('All tasks have been removed');
     expect(await toast.getAttribute('title')).toBe('All tasks cleared');
-    dialog = await openDialog();
+    await openDialog();
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await dialogGone();
   });
@@ -293,12 +293,12 @@ describe('notifications in the app (WebKit)', () => {
 
   it('closes on its close button, on Escape, and F8 focuses the area', async () => {
     await load('/');
-    let toast = await clearAll();
+    const toast = await clearAll();
     await driver.actions().move({ origin: toast }).perform();
     await toast.findElement(By.css('button[aria-label="Close"]')).click();
     await toastGone();
 
-    toast = await clearAll();
+    await clearAll();
     await driver.actions().sendKeys(Key.F8).perform();
     expect(await js('return document.activeElement?.closest("[role=region]")?.getAttribute("aria-label")')).toBe(
       'Notifications (F8)',

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: type check, C++ tests (CTest), and the
+# Builds everything and runs every test: type check, lint, C++ tests (CTest), and the
 # Vitest projects (store, views, end-to-end in Chromium and in the app's own
 # WebKit engine). Ends with one line "tests: N passed, N failed".
 set -uo pipefail
@@ -46,6 +46,9 @@ count_ctest() {
 
 echo "== type check"
 if ! npx tsc --noEmit -p tsconfig.json; then failed_steps+=("type check"); failed=$((failed + 1)); fi
+
+echo "== lint"
+if ! npx eslint .; then failed_steps+=("lint"); failed=$((failed + 1)); fi
 
 echo "== C++ tests"
 ctest_log=build/ctest.log

@@ -97,6 +97,11 @@ function cases(size: number): Case[] {
   const firstTask = state().brainDumpTasks[0].id;
   const midBlock = state().scheduledTasks[Math.floor(size / 2)].instanceId;
   let flip = false;
+  /** Alternates between true and false, so that each run changes something. */
+  const flipped = () => {
+    flip = !flip;
+    return flip;
+  };
   let extra = '';
   let fresh: TaskStore = store;
   const rolloverItems = seed(size, 0.1);
@@ -140,7 +145,7 @@ function cases(size: number): Case[] {
       run: () => ops.scheduleTask(firstTask, at(0, 9), at(0, 9, 30)),
       after: () => ops.unscheduleTask(state().scheduledTasks.at(-1)!.instanceId),
     },
-    { name: 'moveScheduledTask', run: () => ops.moveScheduledTask(midBlock, (flip = !flip) ? at(0, 19, 45) : at(0, 10)) },
+    { name: 'moveScheduledTask', run: () => ops.moveScheduledTask(midBlock, flipped() ? at(0, 19, 45) : at(0, 10)) },
     {
       name: 'unscheduleTask',
       before: () => {
@@ -149,7 +154,7 @@ function cases(size: number): Case[] {
       },
       run: () => ops.unscheduleTask(extra),
     },
-    { name: 'expandTaskDuration', run: () => ops.expandTaskDuration(midBlock, (flip = !flip) ? at(0, 21) : at(0, 22)) },
+    { name: 'expandTaskDuration', run: () => ops.expandTaskDuration(midBlock, flipped() ? at(0, 21) : at(0, 22)) },
     { name: 'getTaskById', run: () => void ops.getTaskById('g1') },
     {
       name: 'convertBrainDumpToGoal',
@@ -164,7 +169,7 @@ function cases(size: number): Case[] {
     { name: 'toggleGoalCompletion', run: () => ops.toggleGoalCompletion('g1') },
     {
       name: `updateTask (task with ${size / TASKS} blocks)`,
-      run: () => ops.updateTask(firstTask, (flip = !flip) ? 'Edited text' : 'Task number 0 with a line of text'),
+      run: () => ops.updateTask(firstTask, flipped() ? 'Edited text' : 'Task number 0 with a line of text'),
     },
     {
       name: 'reorderBrainDumpTasks',

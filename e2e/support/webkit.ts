@@ -170,7 +170,7 @@ export async function startWebKitSession(options: WebKitSessionOptions = {}): Pr
     };
   } catch (error) {
     await cleanup();
-    throw new Error(`${(error as Error).message}\n${driverLog}`);
+    throw new Error(`${(error as Error).message}\n${driverLog}`, { cause: error });
   }
 }
 

@@ -9,8 +9,9 @@ export const STORAGE_QUOTA_BYTES = 5 * 1024 * 1024;
 /** Share of the quota past which the user is warned that storage is nearly full. */
 export const NEARLY_FULL_SHARE = 0.8;
 
-// Any UTF-16 code unit above U+00FF, lone surrogates included.
-const BEYOND_LATIN1 = /[^\u0000-\u00ff]/;
+// Any UTF-16 code unit above U+00FF, lone surrogates included (without the
+// "u" flag a pattern matches code units, not code points).
+const BEYOND_LATIN1 = /[\u0100-\uffff]/;
 
 /** Bytes that WebKit counts for one text. */
 export function storedBytes(text: string): number {

@@ -1,5 +1,6 @@
 import {
   cloneElement,
+  useCallback,
   useEffect,
   useId,
   useLayoutEffect,
@@ -65,7 +66,8 @@ function usePresence(open: boolean): [present: boolean, exited: () => void] {
   useLayoutEffect(() => {
     if (open) setGone(false);
   }, [open]);
-  return [open || !gone, () => setGone(true)];
+  const exited = useCallback(() => setGone(true), []);
+  return [open || !gone, exited];
 }
 
 /**
@@ -185,7 +187,7 @@ export function ConfirmDialog({
   useLayoutEffect(() => {
     if (open || !present) return;
     return afterAnimation(boxRef.current!, exited);
-  }, [open, present]);
+  }, [open, present, exited]);
 
   const triggerProps = trigger.props as { onClick?: (event: ReactMouseEvent<HTMLElement>) => void };
   const ownTriggerRef = (trigger as unknown as { ref?: Ref<HTMLElement> }).ref;

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useEffect, useState } from 'react';
 import type { ScheduledTaskCopy, TimeBlock } from '../store/types';
 import { blockCovers } from '../store/scheduleDay';
 import styles from './PlannerPage.module.css';
@@ -16,15 +16,16 @@ export function findNowTask(blocks: readonly TimeBlock[], nowMs: number): Schedu
  * block list changes, and every minute after the last change.
  */
 export function useNowTask(blocks: readonly TimeBlock[]): ScheduledTaskCopy | null {
-  const [tick, setTick] = useState(0);
+  // The tick only asks for a redraw; the clock is read at every draw, which
+  // costs one pass over the blocks.
+  const [, setTick] = useState(0);
 
   useEffect(() => {
     const timer = window.setInterval(() => setTick((t) => t + 1), NOW_REFRESH_MS);
     return () => window.clearInterval(timer);
   }, [blocks]);
 
-  // `tick` only forces the recomputation; the clock is read here.
-  return useMemo(() => findNowTask(blocks, Date.now()), [blocks, tick]);
+  return findNowTask(blocks, Date.now());
 }
 
 /** Line breaks read as spaces in the one-line-per-paragraph card. */

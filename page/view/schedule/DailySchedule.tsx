@@ -35,6 +35,9 @@ function hourLabel(hour: number): string {
 }
 
 const HOURS = Array.from({ length: HOURS_SHOWN + 1 }, (_, i) => SCHEDULE_FIRST_HOUR + i);
+// The slots never change: their place follows the hour height and their date
+// the shown day, both handed to each slot beside it.
+const TIME_SLOTS = buildTimeSlots();
 const QUARTER_LINES = Array.from({ length: HOURS_SHOWN * 4 }, (_, i) => i);
 
 /** The day's timeline from 08:00 to 20:00 with its drop slots and time blocks. */
@@ -45,9 +48,6 @@ export function DailySchedule() {
   const { now, shownDay } = useScheduleClock();
   const drag = useDragMonitor();
 
-  // Rebuilt when the geometry or the day changes; the ids stay the same, so slots keep their registration.
-  // eslint-disable-next-line react-hooks/exhaustive-deps
-  const timeSlots = useMemo(() => buildTimeSlots(), [hourHeight, shownDay]);
   const blocks = useMemo(
     () => blocksInDrawingOrder(scheduledTasks, shownDay, now.getTime()),
     [scheduledTasks, shownDay, now],
@@ -109,13 +109,13 @@ export function DailySchedule() {
         {labelColumn}
         <div className={styles.grid} style={{ height: gridHeight(hourHeight) }} data-testid="schedule-grid">
           {gridLines}
-          {timeSlots.map((slot) => (
+          {TIME_SLOTS.map((slot) => (
             <TimeSlot key={slot.id} slot={slot} day={shownDay} hourHeight={hourHeight} />
           ))}
           <DropPreview
             draggingBlockId={drag.draggingBlockId}
             draggingBlockDuration={drag.draggingBlockDuration}
-            timeSlots={timeSlots}
+            timeSlots={TIME_SLOTS}
             activeDroppableId={drag.activeDroppableId}
             hourHeight={hourHeight}
             draggingTaskContent={drag.draggingTaskContent}
