@@ -1,48 +1,102 @@
 #!/usr/bin/env bash
 # Start-up and memory of the app against the floor shell (a measurement, not a test).
 #
-# Wraps the shared measurement ../shared/perf/measure.sh (beside the checkout;
-# DAYLOFT_PERF_DIR may name its folder): it starts the app and an empty-card
-# WebKit shell alternately in fresh XDG folders on its own Xvfb screen and
-# reports, from one run, the pairwise median ratios app/floor of
-#   - exec -> visually complete (the final picture of the window's top, first
-#     start with empty caches), and
-#   - PSS of the whole process tree (UI, web and network processes).
-# The machine is shared and noisy: compare ratios from one run, never absolute
-# times across runs.
+# The floor is the shared empty-card WebKit shell (../shared/perf beside the
+# checkout; DAYLOFT_PERF_DIR may name its folder): the least a GTK 3 +
+# WebKitGTK window of the same size can do. This script follows the shared
+# measurement's protocol with the shared tools: the app and the floor start
+# alternately, each in fresh XDG folders, on a private Xvfb screen with no
+# window manager (windows sit at 0,0), and it reports from one run the
+# pairwise median ratios app/floor of
+#   - exec -> visually complete: the final picture of 244x400 pixels of the
+#     page, settled for 1.5 s with the first card painted (#17181A, 200 px in
+#     and 20 px down), first start with empty caches; the time is when that
+#     final picture first appeared, so a placeholder does not count, and
+#   - PSS of the whole process tree (UI, web and network processes) 1 s later.
+# One difference: the app's window has a header bar above its web view (the
+# floor has none), so the app's picture is taken from the web view's top,
+# DAYLOFT_VC_TOP pixels down (41 with GTK's default theme under Xvfb); the
+# header bar must be drawn and settled too, since it is inside the polled
+# region's upper rows. The machine is shared and noisy: compare ratios from one
+# run, never absolute times across runs.
 #
 # Usage: bash bench/host/floor.sh [RUNS] [POLICY...]
 #   RUNS    pairs per policy (default 7)
 #   POLICY  web view hardware acceleration: never (the app's choice), always,
 #           on-demand; several are measured one after the other (default: never)
-# Env: DAYLOFT_BUILD_DIR (default: build/ of this checkout).
+# Env: DAYLOFT_BUILD_DIR (default: build/ of this checkout), DAYLOFT_VC_TOP.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 perf=${DAYLOFT_PERF_DIR:-$root/../shared/perf}
 build=${DAYLOFT_BUILD_DIR:-$root/build}
 app=$build/host/dayloft
+top=${DAYLOFT_VC_TOP:-41}
+# One private session bus for the whole measurement, as a desktop session has.
+if [ -z "${DAYLOFT_FLOOR_BUS:-}" ] && command -v dbus-run-session >/dev/null 2>&1; then
+  DAYLOFT_FLOOR_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
 runs=${1:-7}
 shift || true
 policies=("${@:-never}")
-[ -f "$perf/measure.sh" ] || { echo "floor.sh: no measure.sh in $perf (set DAYLOFT_PERF_DIR)" >&2; exit 2; }
+[ -x "$perf/build.sh" ] || [ -f "$perf/build.sh" ] || { echo "floor.sh: no build.sh in $perf (set DAYLOFT_PERF_DIR)" >&2; exit 2; }
 [ -x "$app" ] || { echo "floor.sh: $app is not built (bash scripts/build.sh)" >&2; exit 2; }
-# measure.sh draws on display :93; two measurements at once would see each other's windows.
-if [ -e /tmp/.X11-unix/X93 ]; then echo "floor.sh: display :93 is in use (another measurement?)" >&2; exit 2; fi
+bin=$(bash "$perf/build.sh" | tail -n 1) || { echo "floor.sh: could not build the floor tools (gcc, g++, libx11-dev, libwebkit2gtk-4.1-dev)" >&2; exit 2; }
 
-run_bus() { if command -v dbus-run-session >/dev/null 2>&1; then dbus-run-session -- "$@"; else "$@"; fi; }
+# A display of our own with no window manager.
+n=92
+while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n - 1)); done
+Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+export DISPLAY=":$n"
+
+pss_tree() { # PSS (kB) of a process and all its descendants
+  local pids="$1" all="$1" kids
+  while [ -n "$pids" ]; do kids=$(for p in $pids; do pgrep -P "$p" || true; done); all="$all $kids"; pids=$kids; done
+  for p in $all; do awk '/^Pss:/{s+=$2} END{print s+0}' "/proc/$p/smaps_rollup" 2>/dev/null || true; done | awk '{s+=$1} END{print s+0}'
+}
+one() { # one Y0 COMMAND... -> "ms pss_kB" (ms is "timeout" when the picture never settled)
+  local y0=$1; shift
+  local x; x=$(mktemp -d)
+  local t0; t0=$(date +%s%N)
+  XDG_DATA_HOME=$x/d XDG_CACHE_HOME=$x/c XDG_CONFIG_HOME=$x/f "$@" >/dev/null 2>&1 &
+  local pid=$!
+  local ms; ms=$("$bin/vcwait" 0 "$y0" 244 400 200 $((y0 + 20)) 17181A "$t0" 60000 1500 || true)
+  sleep 1
+  local pss; pss=$(pss_tree "$pid")
+  kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true
+  sleep 0.5; rm -rf "$x"
+  echo "$ms $pss"
+}
+
 goal=1.10
 summary=()
 for policy in "${policies[@]}"; do
-  echo "== hardware acceleration: $policy, $runs pairs"
+  echo "== hardware acceleration: $policy, $runs pairs, app picture from y=$top"
   log=$(mktemp)
-  DAYLOFT_HARDWARE_ACCELERATION=$policy run_bus bash "$perf/measure.sh" "$app" "$runs" 2>/dev/null | tee "$log"
-  line=$(grep '^median:' "$log" || true)
+  for i in $(seq "$runs"); do
+    a=$(DAYLOFT_HARDWARE_ACCELERATION=$policy one "$top" "$app")
+    f=$(one 0 "$bin/floor")
+    echo "run $i: app ${a% *} ms ${a#* } kB | floor ${f% *} ms ${f#* } kB"
+  done | tee "$log"
+  line=$(python3 - "$log" <<'PY'
+import sys, statistics as st
+rows = [l.split() for l in open(sys.argv[1]) if l.startswith("run") and "timeout" not in l]
+if not rows:
+    sys.exit(0)
+a = [float(r[3]) for r in rows]; ap = [float(r[5]) for r in rows]
+f = [float(r[9]) for r in rows]; fp = [float(r[11]) for r in rows]
+rt = st.median([x / y for x, y in zip(a, f)]); rp = st.median([x / y for x, y in zip(ap, fp)])
+print(f"{len(rows)} {st.median(a):.0f} {st.median(ap)/1024:.0f} {st.median(f):.0f} {st.median(fp)/1024:.0f} {rt:.2f} {rp:.2f}")
+PY
+)
   rm -f "$log"
-  [ -n "$line" ] || { echo "floor.sh: measure.sh gave no result" >&2; exit 1; }
-  time_ratio=$(sed -E 's/.*ratio time ([0-9.]+).*/\1/' <<<"$line")
-  pss_ratio=$(sed -E 's/.*PSS ([0-9.]+).*/\1/' <<<"$line")
+  [ -n "$line" ] || { echo "floor.sh: no run settled (is the header bar $top px tall? set DAYLOFT_VC_TOP)" >&2; exit 1; }
+  read -r pairs am ap fm fp rt rp <<<"$line"
+  echo "median of $pairs pairs: app $am ms $ap MB, floor $fm ms $fp MB; pairwise median ratio time $rt, PSS $rp"
   verdict() { awk -v r="$1" -v g="$goal" 'BEGIN { print (r <= g ? "within" : "over") }'; }
-  summary+=("$policy: visually complete ${time_ratio} x floor ($(verdict "$time_ratio") ${goal}), PSS ${pss_ratio} x floor ($(verdict "$pss_ratio") ${goal})")
+  summary+=("$policy: visually complete $rt x floor ($(verdict "$rt") $goal), PSS $rp x floor ($(verdict "$rp") $goal), $pairs pairs")
 done
-echo "== ratios app/floor (pairwise medians, goal <= ${goal})"
+echo "== ratios app/floor (pairwise medians, goal <= $goal)"
 printf '%s\n' "${summary[@]}"
