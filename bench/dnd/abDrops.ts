@@ -1,8 +1,8 @@
 import type { Page } from 'playwright-core';
 import { launchChromium, newAppPage } from '../../e2e/support/chromium';
 import { startPageServer } from '../../e2e/support/server';
-import { TEST_ZONE, writeSeed } from '../../e2e/dnd-support';
-import { fixture, instrument, servePageFrom, type Measured } from './dragBench';
+import { TEST_ZONE } from '../../e2e/dnd-support';
+import { fixture, instrument, seedInView, servePageFrom, type Measured } from './dragBench';
 
 // Interleaved comparison of two page builds on the large case: one page per
 // build, each in its own browser context, and the drags alternate between them
@@ -16,9 +16,7 @@ async function open(browser: Awaited<ReturnType<typeof launchChromium>>, url: st
   await servePageFrom(page, dist);
   page.on('console', () => {});
   await page.goto(url);
-  await page.evaluate(writeSeed, fixture(200, 50));
-  await page.reload();
-  await page.locator('[data-time="20:00"]').waitFor();
+  await seedInView(page, fixture(200, 50));
   await page.evaluate(instrument);
   return page;
 }

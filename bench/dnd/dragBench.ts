@@ -111,10 +111,26 @@ function stats(values: number[]) {
 
 const fmt = (s: ReturnType<typeof stats>) => `n=${s.n} median ${s.median.toFixed(2)} ms, p95 ${s.p95.toFixed(2)} ms, max ${s.max.toFixed(2)} ms`;
 
-async function runScenario(page: Page, scenario: Scenario) {
-  await page.evaluate(writeSeed, fixture(scenario.tasks, scenario.blocks));
+/**
+ * Seeds the page with `tasks` and `blocks`, reloads it and makes the viewport
+ * as tall as the whole page: every drag then stays inside the window, so the
+ * edge scrolling never starts and each move measures the handling of a move
+ * alone, not a page scrolling under it.
+ */
+export async function seedInView(page: Page, data: ReturnType<typeof fixture>): Promise<void> {
+  await page.evaluate(writeSeed, data);
   await page.reload();
   await page.locator('[data-time="20:00"]').waitFor();
+  const height = await page.evaluate(() => document.documentElement.scrollHeight);
+  const viewport = page.viewportSize()!;
+  if (height > viewport.height) {
+    await page.setViewportSize({ width: viewport.width, height });
+    await page.waitForFunction(() => innerHeight >= document.documentElement.scrollHeight);
+  }
+}
+
+async function runScenario(page: Page, scenario: Scenario) {
+  await seedInView(page, fixture(scenario.tasks, scenario.blocks));
   await page.evaluate(instrument);
   const grid = (await page.locator('[data-testid="schedule-grid"]').boundingBox())!;
   const taken = () => page.evaluate(() => (window as unknown as { __bench: Measured }).__bench.moves.length);

@@ -2,8 +2,8 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchChromium, newAppPage } from '../../e2e/support/chromium';
 import { buildDir, startPageServer } from '../../e2e/support/server';
-import { TEST_ZONE, writeSeed } from '../../e2e/dnd-support';
-import { fixture, servePageFrom } from './dragBench';
+import { TEST_ZONE } from '../../e2e/dnd-support';
+import { fixture, seedInView, servePageFrom } from './dragBench';
 
 // Sampling profile of the large drag case, to see where the time goes:
 //   DAYLOFT_BUILD_DIR=... DAYLOFT_PROFILE_DIST=path/to/unminified-dist node bench/dnd/run.mjs profile
@@ -31,9 +31,7 @@ export async function main(): Promise<void> {
     const { page } = await newAppPage(browser, { height: 6600, timezoneId: TEST_ZONE });
     if (dist) await servePageFrom(page, dist);
     await page.goto(server.url);
-    await page.evaluate(writeSeed, fixture(200, 50));
-    await page.reload();
-    await page.locator('[data-time="20:00"]').waitFor();
+    await seedInView(page, fixture(200, 50));
     const grid = (await page.locator('[data-testid="schedule-grid"]').boundingBox())!;
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Profiler.enable');

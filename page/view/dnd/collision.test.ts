@@ -63,4 +63,38 @@ describe('intersectionOverUnion', () => {
   it('returns nothing without overlap', () => {
     expect(detect(rect(500, 500, 10, 10), [['s0', slotRect(0)]])).toEqual([]);
   });
+
+  it('reads a measured rectangle again only when the page has scrolled since', () => {
+    // Like dnd-kit's measured rectangles: each read of an edge adds the scroll since measuring.
+    let reads = 0;
+    const measuredAt = { x: 0, y: 0 };
+    const measured = (left: number, top: number): ClientRect => {
+      const shift = (axis: 'x' | 'y') => {
+        reads++;
+        return measuredAt[axis] - (axis === 'x' ? window.scrollX : window.scrollY);
+      };
+      return {
+        width: 170,
+        height: 15,
+        get left() { return left + shift('x'); },
+        get right() { return left + 170 + shift('x'); },
+        get top() { return top + shift('y'); },
+        get bottom() { return top + 15 + shift('y'); },
+      };
+    };
+    const slots: [string, ClientRect][] = [0, 1, 2, 3].map((i) => [`s${i}`, measured(0, i * 15)]);
+    const scrollTo = (y: number) => Object.defineProperty(window, 'scrollY', { value: y, configurable: true });
+    try {
+      expect(detect(rect(0, 15, 170, 15), slots)[0]).toEqual(['s1', 1]);
+      const afterFirstPass = reads;
+      expect(detect(rect(0, 30, 170, 15), slots)[0]).toEqual(['s2', 1]);
+      expect(reads).toBe(afterFirstPass);
+      // The page scrolled 15 px down: every slot now lies 15 px higher on screen.
+      scrollTo(15);
+      expect(detect(rect(0, 30, 170, 15), slots)[0]).toEqual(['s3', 1]);
+      expect(reads).toBeGreaterThan(afterFirstPass);
+    } finally {
+      scrollTo(0);
+    }
+  });
 });
