@@ -12,6 +12,7 @@ import {
   run,
   until,
   untilPageDrawn,
+  webProcesses,
 } from './support/desktop';
 
 // How the shipped app sits on a Linux desktop, seen from outside as a person,
@@ -30,9 +31,9 @@ async function iconSizes(id: string): Promise<string[]> {
 }
 
 describe('the window on the desktop', () => {
-  // The window holds the bundle's images from 16 to 512 px; GDK sends X11 as
-  // many of them, smallest first, as fit in one request (256 KiB), which ends
-  // at 128 px. Larger icons reach docks through the installed theme icon.
+  // GDK sends X11 as many of the window's images, smallest first, as fit in
+  // one request (256 KiB), which ends at 128 px; the window is given just
+  // those. Larger icons reach docks through the installed theme icon.
   test('carries the bundle icon in every size X11 takes, and an icon installed in the theme under the app id wins', async () => {
     const first = launch();
     const id = await mainWindow();
@@ -57,30 +58,52 @@ describe('the window on the desktop', () => {
   }, 120_000);
 
   test('is dark from its first frame: dark theme variant, and the page background before the page has drawn', async () => {
-    launch();
-    const id = await until('the window', async () => (await run('wmctrl', ['-l'])).stdout.match(/^(0x[0-9a-f]+)\s+\S+\s+\S+\s+Dayloft$/m)?.[1]);
-    const { stdout: variant } = await run('xprop', ['-id', id, '_GTK_THEME_VARIANT']);
-    expect(variant).toContain('"dark"');
-    // Every frame from the window's first until the page shows its cards and
-    // text: the content area is dark, the page's #0E0E0E (14), not the light
-    // theme's grey (#F6F5F4, 246) nor the dark theme's (#353535, 53).
-    const g = await geometry(id);
-    const content = { ...g, y: g.y + 60, height: 400 };
-    const samples: number[][] = [];
-    await until(
-      'the page to be drawn',
-      async () => {
-        samples.push(await meanColour(content.x, content.y, content.width, content.height));
-        return (await coloursShown(content)) > 16 ? true : undefined;
-      },
-      90_000,
-    );
-    expect(samples.length).toBeGreaterThan(1);
-    for (const colour of samples) {
-      for (const channel of colour) expect(channel).toBeLessThan(40);
+    const app = launch();
+    // The page is held back: its web process is stopped as soon as it exists,
+    // so the frames before the page are certainly there to be looked at,
+    // however quickly the page would otherwise draw.
+    const deadline = Date.now() + 90_000;
+    let web: number | undefined;
+    while (web === undefined && Date.now() < deadline) {
+      web = webProcesses(app.child.pid!)[0];
+      if (web === undefined) await new Promise((r) => setTimeout(r, 10));
     }
-    // The header bar is dark too.
-    for (const channel of await meanColour(g.x, g.y, g.width, 40)) expect(channel).toBeLessThan(80);
+    expect(web, 'the web process').toBeDefined();
+    process.kill(web!, 'SIGSTOP');
+    let held = true;
+    try {
+      const id = await until('the window', async () => (await run('wmctrl', ['-l'])).stdout.match(/^(0x[0-9a-f]+)\s+\S+\s+\S+\s+Dayloft$/m)?.[1]);
+      const { stdout: variant } = await run('xprop', ['-id', id, '_GTK_THEME_VARIANT']);
+      expect(variant).toContain('"dark"');
+      // Every frame from the window's first until the page shows its cards and
+      // text: the content area is dark, the page's #0E0E0E (14), not the light
+      // theme's grey (#F6F5F4, 246) nor the dark theme's (#353535, 53).
+      const g = await geometry(id);
+      const content = { ...g, y: g.y + 60, height: 400 };
+      const before: number[][] = [];
+      for (let i = 0; i < 3; i++) {
+        expect(await coloursShown(content), 'nothing of the page yet').toBeLessThanOrEqual(16);
+        before.push(await meanColour(content.x, content.y, content.width, content.height));
+      }
+      process.kill(web!, 'SIGCONT');
+      held = false;
+      const after: number[][] = [];
+      await until(
+        'the page to be drawn',
+        async () => {
+          after.push(await meanColour(content.x, content.y, content.width, content.height));
+          return (await coloursShown(content)) > 16 ? true : undefined;
+        },
+        90_000,
+      );
+      for (const colour of [...before, ...after]) {
+        for (const channel of colour) expect(channel).toBeLessThan(40);
+      }
+      // The header bar is dark too.
+      for (const channel of await meanColour(g.x, g.y, g.width, 40)) expect(channel).toBeLessThan(80);
+    } finally {
+      if (held) process.kill(web!, 'SIGCONT');
+    }
   }, 120_000);
 
   test('has a header bar titled "Dayloft" whose menu button holds the application menu; About opens', async () => {

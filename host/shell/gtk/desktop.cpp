@@ -1,8 +1,11 @@
 #include "shell/gtk/desktop.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "core/png_size.h"
 #include "core/window_fit.h"
 
 namespace dayloft::gtk_desktop {
@@ -11,9 +14,11 @@ namespace {
 // Where the build puts the bundle's icons among the program's resources; the
 // bundle's paths ("icons/icon_16x16.png") follow it.
 constexpr const char* kIconResourcePrefix = "/tech/orchell/dayloft/";
-// The 1024 px image is the 512 px icon at double density; as a window
-// property it alone would be 4 MiB that every task bar reads.
-constexpr int kLargestWindowIcon = 512;
+// GDK hands X11 as many of the window's icons as fit in one request (256 KiB),
+// smallest first, which ends at 128 px; larger ones reach docks through the
+// installed theme icon. Images above it are not even decoded: the 1024 px one
+// alone took tens of milliseconds of the start.
+constexpr int kLargestWindowIcon = 128;
 // The page's own background colour (--color-page of its stylesheet).
 constexpr const char* kPageBackground = "#0E0E0E";
 
@@ -29,12 +34,18 @@ GObjectPtr<GdkPixbuf> install_window_icons(std::span<const std::string> bundle_i
   for (const std::string& path : bundle_icons) {
     if (!is_png(path)) continue;
     const std::string resource = kIconResourcePrefix + path;
-    GdkPixbuf* image = gdk_pixbuf_new_from_resource(resource.c_str(), nullptr);
-    if (image == nullptr) continue;
-    GObjectPtr<GdkPixbuf> owned(image);
-    const int size = gdk_pixbuf_get_width(image);
+    g_autoptr(GBytes) file = g_resources_lookup_data(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    if (file == nullptr) continue;
+    gsize length = 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(g_bytes_get_data(file, &length));
+    const std::optional<PixelSize> declared = png_size({bytes, length});
+    if (!declared || declared->width > kLargestWindowIcon) continue;
+    const int size = declared->width;
     const bool have_size = std::ranges::any_of(images, [&](const auto& i) { return gdk_pixbuf_get_width(i.get()) == size; });
-    if (size <= kLargestWindowIcon && !have_size) images.push_back(std::move(owned));
+    if (have_size) continue;
+    g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(file);
+    GdkPixbuf* image = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr);
+    if (image != nullptr) images.emplace_back(image);
   }
   if (images.empty() && !fallback.rgba.empty()) {
     g_autoptr(GBytes) pixels = g_bytes_new_static(fallback.rgba.data(), fallback.rgba.size());
