@@ -116,10 +116,13 @@ export interface Accessible {
   extents: [number, number, number, number] | null;
 }
 
-/** The app's accessible objects that are showing, as the accessibility bus of the session at `busAddress` lists them. */
-export async function accessibleTree(busAddress: string): Promise<Accessible[]> {
+/**
+ * The app's accessible objects that are showing, as the accessibility bus of
+ * the session at `busAddress` lists them (or the one at `a11yAddress`, when given).
+ */
+export async function accessibleTree(busAddress: string, a11yAddress?: string): Promise<Accessible[]> {
   const { stdout } = await run('/usr/bin/python3', [atspiScript, 'dayloft'], {
-    env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: busAddress },
+    env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: busAddress, ...(a11yAddress ? { AT_SPI_BUS_ADDRESS: a11yAddress } : {}) },
     maxBuffer: 16 * 1024 * 1024,
   });
   return stdout
@@ -192,6 +195,8 @@ export interface LaunchOptions {
 export interface DesktopFixture {
   readonly home: TempHome;
   readonly bus: SessionBus;
+  /** The accessibility bus that belongs to `bus`. */
+  readonly a11yAddress: string;
   /** Starts an executable of the app in this test's folders and on its bus; it is killed after the test. */
   launch(options?: LaunchOptions): App;
   /** Runs `cleanup` after the test, once the app's processes are gone and before its folders are removed. */
@@ -210,12 +215,22 @@ export interface DesktopFixture {
 export function desktopFixture(): DesktopFixture {
   let home: TempHome | undefined;
   let bus: SessionBus | undefined;
+  let a11yAddress: string | undefined;
   const started: ChildProcess[] = [];
   const cleanups: (() => Promise<unknown>)[] = [];
 
   beforeEach(async () => {
     home = tempHome();
-    bus = await startSessionBus();
+    // The accessibility bus is found through the X display before the session
+    // bus, so a test's app and reader could reach the previous test's while it
+    // is going away. Each test names its own to both, and the launcher's
+    // socket lies in the test's runtime folder rather than one per display.
+    bus = await startSessionBus(['--session'], home.env);
+    const { stdout } = await run('gdbus', [
+      'call', '--address', bus.address, '--dest', 'org.a11y.Bus', '--object-path', '/org/a11y/bus',
+      '--method', 'org.a11y.Bus.GetAddress',
+    ]);
+    a11yAddress = /'([^']+)'/.exec(stdout)![1];
   });
 
   afterEach(async () => {
@@ -223,7 +238,7 @@ export function desktopFixture(): DesktopFixture {
     await bus?.stop();
     for (const cleanup of cleanups.splice(0)) await cleanup();
     home?.remove();
-    home = bus = undefined;
+    home = bus = a11yAddress = undefined;
   });
 
   const fixture: DesktopFixture = {
@@ -235,11 +250,16 @@ export function desktopFixture(): DesktopFixture {
       if (!bus) throw new Error('the desktop fixture is set up for each test only');
       return bus;
     },
+    get a11yAddress() {
+      if (!a11yAddress) throw new Error('the desktop fixture is set up for each test only');
+      return a11yAddress;
+    },
     launch({ binary = 'dayloft', args = [], env = {} } = {}) {
       const app = launchApp(hostBinary(binary), args, {
         ...process.env,
         ...fixture.home.env,
         DBUS_SESSION_BUS_ADDRESS: fixture.bus.address,
+        AT_SPI_BUS_ADDRESS: fixture.a11yAddress,
         ...env,
       });
       started.push(app.child);
@@ -248,7 +268,7 @@ export function desktopFixture(): DesktopFixture {
     afterApps(cleanup) {
       cleanups.push(cleanup);
     },
-    accessibles: () => accessibleTree(fixture.bus.address),
+    accessibles: () => accessibleTree(fixture.bus.address, fixture.a11yAddress),
     untilAccessible: (what, match, timeoutMs = 30_000) =>
       until(what, async () => (await fixture.accessibles()).find(match), timeoutMs),
   };

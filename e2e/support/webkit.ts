@@ -82,8 +82,10 @@ export interface SessionBus {
   stop(): Promise<void>;
 }
 
-export async function startSessionBus(args: string[] = ['--session']): Promise<SessionBus> {
+export async function startSessionBus(args: string[] = ['--session'], env: Record<string, string> = {}): Promise<SessionBus> {
+  // Services the bus starts (the accessibility bus among them) get `env`.
   const child = spawn('dbus-daemon', [...args, '--nofork', '--print-address=1', '--nosyslog'], {
+    env: { ...process.env, ...env },
     stdio: ['ignore', 'pipe', 'ignore'],
   });
   const lines = createInterface({ input: child.stdout! });
