@@ -1,5 +1,6 @@
 import type { Active, Announcements, Over, ScreenReaderInstructions } from '@dnd-kit/core';
 import { formatTimeRange } from '../schedule/formatTimeRange';
+import { isBlockPayload, isRowPayload, isSlotPayload, parseSlotId } from './payload';
 
 // Spoken by screen readers through the drag context's live region.
 
@@ -11,23 +12,20 @@ export const screenReaderInstructions: ScreenReaderInstructions = {
 };
 
 function itemName(active: Active): string {
-  const data = active.data.current ?? {};
-  const task = data.task as { content?: unknown } | undefined;
-  const text = typeof data.content === 'string' ? data.content : typeof task?.content === 'string' ? task.content : '';
-  const kind = data.source === 'scheduledTask' ? 'Time block' : 'Task';
-  return text ? `${kind} "${text}"` : kind;
+  const data = active.data.current;
+  if (isBlockPayload(data)) return data.task.content ? `Time block "${data.task.content}"` : 'Time block';
+  return isRowPayload(data) && data.content ? `Task "${data.content}"` : 'Task';
 }
 
 function placeName(over: Over): string {
-  const data = over.data.current ?? {};
-  const match = /time-(\d+)-(\d+)/.exec(String(data.timeBlockId ?? ''));
-  if (match) {
-    const t = { hour: Number(match[1]), minute: Number(match[2]) };
+  const data = over.data.current;
+  const time = isSlotPayload(data) ? parseSlotId(data.timeBlockId) : null;
+  if (time) {
     // A one-instant range reads as a single time: "9:15AM".
-    const text = formatTimeRange(t, t).split(' - ')[1];
+    const text = formatTimeRange(time, time).split(' - ')[1];
     return `the ${text} slot of the schedule`;
   }
-  if (typeof data.content === 'string') return `task "${data.content}" in the list`;
+  if (isRowPayload(data)) return `task "${data.content}" in the list`;
   return 'a drop target';
 }
 

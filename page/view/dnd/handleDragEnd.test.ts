@@ -1,22 +1,19 @@
 import { describe, expect, it, vi } from 'vitest';
 import { handleDragEnd, type DraggedItem, type DropTarget } from './handleDragEnd';
+import { blockPayload, rowPayload, slotPayload } from './payload';
 
 // The schedule's day: Tuesday 10 March 2026, local time (the view project runs in Europe/Berlin).
 const DAY = new Date(2026, 2, 10, 13, 37, 12, 345);
 const at = (h: number, m: number) => new Date(2026, 2, 10, h, m, 0, 0).getTime();
 
-const row = (id: string, content = 'Write report'): DraggedItem & DropTarget => ({
-  id,
-  data: { taskId: id, source: 'braindump', content },
-});
-const goalRow = (id: string): DraggedItem => ({ id, data: { taskId: id, source: 'goals', content: 'Goal' } });
-const slot = (h: number, m: number, date: unknown = DAY): DropTarget => ({
-  id: `time-${h}-${m}`,
-  data: { date, timeBlockId: `time-${h}-${m}` },
-});
-const block = (instanceId: string, extra: Record<string, unknown> = {}): DraggedItem => ({
+const row = (id: string, content = 'Write report'): DraggedItem & DropTarget => ({ id, data: rowPayload({ id, content }) });
+const goalRow = (id: string): DraggedItem => ({ id, data: rowPayload({ id, content: 'Goal', isGoal: true }) });
+const slot = (h: number, m: number): DropTarget => ({ id: `time-${h}-${m}`, data: slotPayload(DAY, h, m) });
+/** A slot whose date is whatever is given, readable or not. */
+const slotDated = (h: number, m: number, date: unknown): DropTarget => ({ id: `time-${h}-${m}`, data: { date, timeBlockId: `time-${h}-${m}` } });
+const block = (instanceId: string): DraggedItem => ({
   id: instanceId,
-  data: { source: 'scheduledTask', instanceId, taskId: 'a', startTimeMs: at(9, 0), endTimeMs: at(10, 0), ...extra },
+  data: blockPayload({ instanceId, task: { id: 'a', content: 'Call' } }, new Date(at(9, 0)), new Date(at(10, 0))),
 });
 
 function run(item: DraggedItem | null, target: DropTarget | null) {
@@ -55,7 +52,7 @@ describe('handleDragEnd routes a drop to one store call', () => {
   });
 
   it('builds the start on the slot date with seconds and milliseconds cleared, whatever the time of the date', () => {
-    const { calls } = run(row('A'), slot(12, 0, new Date(2026, 2, 10, 23, 59, 59, 999)));
+    const { calls } = run(row('A'), slotDated(12, 0, new Date(2026, 2, 10, 23, 59, 59, 999)));
     expect(calls).toEqual([['schedule', 'A', at(12, 0), at(12, 30)]]);
   });
 });
@@ -68,7 +65,7 @@ describe('handleDragEnd rejects a drop, changes nothing and says why', () => {
     ['goal row on a list row', goalRow('g'), row('B'), 'log', 'Drop target missing required date or timeBlockId.'],
     ['slot without date', row('A'), { id: 'time-9-0', data: { timeBlockId: 'time-9-0' } }, 'log', 'Drop target missing required date or timeBlockId.'],
     ['slot without timeBlockId', row('A'), { id: 'time-9-0', data: { date: DAY } }, 'log', 'Drop target missing required date or timeBlockId.'],
-    ['slot with an unreadable date', row('A'), slot(9, 0, 'not a date'), 'log', 'Drop target missing required date or timeBlockId.'],
+    ['slot with an unreadable date', row('A'), slotDated(9, 0, 'not a date'), 'log', 'Drop target missing required date or timeBlockId.'],
     ['slot id without numbers', row('A'), { id: 's', data: { date: DAY, timeBlockId: 'time-9' } }, 'log', 'Invalid timeBlockId format.'],
     ['slot id with letters', row('A'), { id: 's', data: { date: DAY, timeBlockId: 'time-nine-15' } }, 'log', 'Invalid timeBlockId format.'],
     ['slot id of another kind', row('A'), { id: 's', data: { date: DAY, timeBlockId: 'slot-9-15' } }, 'log', 'Invalid timeBlockId format.'],

@@ -2,29 +2,35 @@ import { addMinutes, set, subMinutes } from 'date-fns';
 import type { TaskContextValue } from '../../store/types';
 import { scheduleEndOfDay } from '../../store/scheduleDay';
 import { defaultDurationMinutes } from '../schedule/geometry';
+import { parseSlotId, unchecked } from './payload';
 
-type Payload = Record<string, unknown>;
-
-/** The dragged item as the drag context hands it over: its identifier and payload. */
+/**
+ * The dragged item as the drag context hands it over: its identifier and
+ * payload (one of ours, though the router checks every key it reads).
+ */
 export interface DraggedItem {
   id: unknown;
-  data?: Payload | null;
+  data?: object | null;
 }
 
 /** The drop target under the item when it was released. */
 export interface DropTarget {
   id: unknown;
-  data?: Payload | null;
+  data?: object | null;
 }
 
 export type DropOperations = Pick<TaskContextValue, 'reorderBrainDumpTasks' | 'scheduleTask' | 'moveScheduledTask'>;
 
 export type DropLogger = Pick<Console, 'log' | 'warn' | 'error'>;
 
-const SLOT_PATTERN = /time-(\d+)-(\d+)/;
-
 function nonEmptyText(value: unknown): value is string {
   return typeof value === 'string' && value.length > 0;
+}
+
+/** The day a slot's `date` names; one that reads as no valid day counts as missing. */
+function validDay(value: unknown): Date | null {
+  const day = value instanceof Date || typeof value === 'number' || typeof value === 'string' ? new Date(value) : null;
+  return day && !Number.isNaN(day.getTime()) ? day : null;
 }
 
 /**
@@ -51,9 +57,9 @@ export function handleDragEnd(
   ops: DropOperations,
   logger: DropLogger = console,
 ): void {
-  const payload: Payload | null | undefined = item?.data;
+  const payload = unchecked(item?.data);
   logger.log('Drag end event:', {
-    active: item ? { id: item.id, data: payload } : null,
+    active: item ? { id: item.id, data: item.data } : null,
     over: target ? { id: target.id, data: target.data } : null,
   });
 
@@ -62,50 +68,42 @@ export function handleDragEnd(
     return;
   }
 
-  const targetData = target.data;
-  if (payload?.source === 'braindump' && targetData?.source === 'braindump') {
+  if (payload.source === 'braindump' && unchecked(target.data).source === 'braindump') {
     logger.log('Reordering brain dump tasks', { activeId: item?.id, overId: target.id });
     ops.reorderBrainDumpTasks(String(item?.id), String(target.id));
     return;
   }
 
-  if (!targetData) {
+  if (!target.data) {
     logger.log('Drop target is not valid or missing data.');
     return;
   }
 
-  const targetDate = targetData.date;
-  const targetTimeBlockId = targetData.timeBlockId;
+  const { date: targetDate, timeBlockId: targetTimeBlockId } = unchecked(target.data);
   logger.log('Drop target data:', { targetDate, targetTimeBlockId });
-  // A date that reads as no valid day counts as missing.
-  const day = targetDate == null ? null : new Date(targetDate as Date | number | string);
-  if (!day || Number.isNaN(day.getTime()) || targetTimeBlockId == null || targetTimeBlockId === '') {
+  const day = validDay(targetDate);
+  if (!day || targetTimeBlockId == null || targetTimeBlockId === '') {
     logger.log('Drop target missing required date or timeBlockId.');
     return;
   }
 
-  const match = SLOT_PATTERN.exec(String(targetTimeBlockId));
-  if (!match) {
+  const slot = parseSlotId(targetTimeBlockId);
+  if (!slot) {
     logger.log('Invalid timeBlockId format.');
     return;
   }
-  const start = set(day, {
-    hours: parseInt(match[1], 10),
-    minutes: parseInt(match[2], 10),
-    seconds: 0,
-    milliseconds: 0,
-  });
+  const start = set(day, { hours: slot.hour, minutes: slot.minute, seconds: 0, milliseconds: 0 });
 
   if (!item || typeof item.id !== 'string') {
     logger.warn('Invalid draggable item:', item);
     return;
   }
 
-  const source = payload?.source;
+  const source = payload.source;
   if (source === 'scheduledTask') {
-    const instanceId = payload?.instanceId;
+    const instanceId = payload.instanceId;
     if (!nonEmptyText(instanceId)) {
-      logger.error('Missing instance ID for moving scheduled task:', payload);
+      logger.error('Missing instance ID for moving scheduled task:', item.data);
       return;
     }
     logger.log('Moving scheduled task', { instanceId, slot: targetTimeBlockId });
@@ -114,9 +112,9 @@ export function handleDragEnd(
   }
 
   if (source === 'braindump') {
-    const taskId = payload?.taskId;
+    const taskId = payload.taskId;
     if (!nonEmptyText(taskId)) {
-      logger.error('Missing task ID for brain dump task:', payload);
+      logger.error('Missing task ID for brain dump task:', item.data);
       return;
     }
     const block = withinDay(start);

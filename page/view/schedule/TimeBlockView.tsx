@@ -8,6 +8,7 @@ import { MINUTE_MS, defaultDurationMinutes, offsetOfDate } from './geometry';
 import { endForHeight, resizeStep } from './resize';
 import { resizeState, useResizeState } from './resizeState';
 import { pageEdgeScroller } from '../dnd/edgeAutoScroll';
+import { blockPayload } from '../dnd/payload';
 import styles from './TimeBlockView.module.css';
 
 export interface TimeBlockViewProps {
@@ -88,19 +89,11 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
   const latest = useRef({ startMs, endMs: timeBlock.endTimeMs, hourHeight, onResize, override: heightOverride });
   latest.current = { startMs, endMs: timeBlock.endTimeMs, hourHeight, onResize, override: heightOverride };
 
+  const endTimeMs = end.getTime();
+  // Kept while the block's times and task stay the same, though its date-times may be rebuilt on each draw.
   const payload = useMemo(
-    () => ({
-      source: 'scheduledTask',
-      instanceId,
-      taskId: task.id,
-      startTime: start,
-      endTime: end,
-      startTimeMs: startMs,
-      endTimeMs: end.getTime(),
-      task: { content: task.content, isGoal: task.isGoal, completed: task.completed },
-    }),
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [instanceId, task.id, task.content, task.isGoal, task.completed, startMs, end.getTime()],
+    () => blockPayload({ instanceId, task }, new Date(startMs), new Date(endTimeMs)),
+    [instanceId, task, startMs, endTimeMs],
   );
   const { attributes, listeners, setNodeRef, setActivatorNodeRef, isDragging } = useDraggable({
     id: instanceId,

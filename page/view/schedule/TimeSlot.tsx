@@ -1,5 +1,6 @@
 import { memo, useMemo } from 'react';
 import { useDroppable } from '@dnd-kit/core';
+import { slotPayload } from '../dnd/payload';
 import { offsetOfTime, slotLabel, type TimeSlotDescriptor } from './geometry';
 import styles from './DailySchedule.module.css';
 
@@ -14,7 +15,8 @@ export interface TimeSlotProps {
  * target. It keeps its registration when the day changes, only its data follows.
  */
 export const TimeSlot = memo(function TimeSlot({ slot, day, hourHeight }: TimeSlotProps) {
-  const data = useMemo(() => ({ date: new Date(day.getTime()), timeBlockId: slot.id }), [day, slot.id]);
+  const { hour, minute } = slot;
+  const data = useMemo(() => slotPayload(day, hour, minute), [day, hour, minute]);
   const { setNodeRef } = useDroppable({ id: slot.id, data });
   return (
     <div

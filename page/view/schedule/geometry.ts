@@ -1,4 +1,5 @@
 import { SCHEDULE_FIRST_HOUR, SCHEDULE_LAST_HOUR } from '../../store/scheduleDay';
+import { slotId } from '../dnd/payload';
 
 // The schedule covers the store's day, 08:00 to 20:00. Every length on it
 // derives from the height of one hour, so that one minute is one pixel at the
@@ -17,10 +18,6 @@ export interface TimeSlotDescriptor {
   id: string;
   hour: number;
   minute: number;
-}
-
-export function slotId(hour: number, minute: number): string {
-  return `time-${hour}-${minute}`;
 }
 
 /** "8:00", "13:45": the slot's data-time attribute. */

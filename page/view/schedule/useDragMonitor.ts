@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { useDndMonitor, type Active } from '@dnd-kit/core';
+import { isBlockPayload, isRowPayload } from '../dnd/payload';
 
 export interface DragTracking {
   draggingBlockId: string | null;
@@ -15,25 +16,18 @@ const NONE: DragTracking = {
   activeDroppableId: null,
 };
 
-function msOf(value: unknown): number {
-  if (value instanceof Date) return value.getTime();
-  if (typeof value === 'number' || typeof value === 'string') return new Date(value).getTime();
-  return NaN;
-}
-
 /** What the schedule needs to know about a drag that has just started. */
 export function trackingAtStart(active: Pick<Active, 'id' | 'data'>): DragTracking {
-  const data = active.data.current ?? {};
-  const task = data.task as { content?: unknown } | undefined;
-  const text = data.content ?? task?.content;
-  const next: DragTracking = { ...NONE };
-  if (typeof text === 'string' && text) next.draggingTaskContent = text;
-  if (data.source === 'scheduledTask') {
-    next.draggingBlockId = String(active.id);
-    const minutes = Math.trunc((msOf(data.endTime) - msOf(data.startTime)) / 60_000);
-    if (data.startTime != null && data.endTime != null && Number.isFinite(minutes)) next.draggingBlockDuration = minutes;
+  const data = active.data.current;
+  if (isBlockPayload(data)) {
+    return {
+      ...NONE,
+      draggingBlockId: String(active.id),
+      draggingBlockDuration: Math.trunc((data.endTimeMs - data.startTimeMs) / 60_000),
+      draggingTaskContent: data.task.content || null,
+    };
   }
-  return next;
+  return { ...NONE, draggingTaskContent: isRowPayload(data) && data.content ? data.content : null };
 }
 
 /** Follows the page's drag context: the dragged item and the target it is over. */

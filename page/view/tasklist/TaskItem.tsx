@@ -1,6 +1,7 @@
 import { memo, useEffect, useMemo, useRef, useState, type CSSProperties, type PointerEvent } from 'react';
 import { useSortable } from '@dnd-kit/sortable';
 import type { Task } from '../../store/types';
+import { rowPayload } from '../dnd/payload';
 import { isCompleted } from '../../store/tasks';
 import { TaskTextField } from './TaskTextField';
 import { CheckMark, CrossIcon } from './icons';
@@ -24,10 +25,8 @@ const noLayoutAnimation = () => false;
  */
 export const TaskItem = memo(function TaskItem({ task, onToggle, onRemove, onUpdate }: TaskItemProps) {
   const [editing, setEditing] = useState(false);
-  const data = useMemo(
-    () => ({ taskId: task.id, source: task.isGoal ? 'goals' : 'braindump', content: task.content }),
-    [task.id, task.isGoal, task.content],
-  );
+  const { id, content, isGoal } = task;
+  const data = useMemo(() => rowPayload({ id, content, isGoal }), [id, content, isGoal]);
   // A row being edited cannot be picked up, but stays a drop target for other rows.
   const { attributes, listeners, setNodeRef, transform, isDragging } = useSortable({
     id: task.id,

@@ -1,0 +1,32 @@
+import { describe, expect, it } from 'vitest';
+import type { Active, Over } from '@dnd-kit/core';
+import { announcements } from './announcements';
+import { blockPayload, rowPayload, slotPayload } from './payload';
+
+const item = (data: object | undefined) => ({ id: 'x', data: { current: data }, rect: { current: { initial: null, translated: null } } }) as Active;
+const target = (data: object | undefined) => ({ id: 'y', data: { current: data }, rect: null, disabled: false }) as unknown as Over;
+
+const row = rowPayload({ id: 'a', content: 'Write report' });
+const block = blockPayload({ instanceId: 'b-1', task: { id: 'b', content: 'Call Sam' } }, new Date(2026, 2, 10, 9), new Date(2026, 2, 10, 10));
+
+describe('drag announcements', () => {
+  it.each([
+    ['a row over a slot', row, slotPayload(new Date(2026, 2, 10), 9, 15), 'Task "Write report" is over the 9:15AM slot of the schedule.'],
+    ['a row over the 13:00 slot', row, slotPayload(new Date(2026, 2, 10), 13, 0), 'Task "Write report" is over the 1PM slot of the schedule.'],
+    ['a block over a list row', block, rowPayload({ id: 'c', content: 'Shop' }), 'Time block "Call Sam" is over task "Shop" in the list.'],
+    ['an item without text over a target of no known kind', rowPayload({ id: 'd', content: '' }), { other: 1 }, 'Task is over a drop target.'],
+    ['an item without a payload', undefined, undefined, 'Task is over a drop target.'],
+  ])('%s', (_name, dragged, over, text) => {
+    expect(announcements.onDragOver!({ active: item(dragged), over: target(over) } as never)).toBe(text);
+  });
+
+  it('names the item on pick-up, drop and cancel', () => {
+    expect(announcements.onDragStart({ active: item(block) } as never)).toBe('Picked up Time block "Call Sam".');
+    expect(announcements.onDragEnd!({ active: item(row), over: null } as never)).toBe(
+      'Task "Write report" was dropped outside any target; nothing changed.',
+    );
+    expect(announcements.onDragCancel!({ active: item(row), over: null } as never)).toBe(
+      'Dragging was cancelled. Task "Write report" went back to its place.',
+    );
+  });
+});
