@@ -150,8 +150,9 @@ export async function meanColour(x: number, y: number, width: number, height: nu
 }
 
 /**
- * Process ids of the processes below `pid` (children, their children, ...)
- * whose command name is `name`, as the kernel keeps it: cut to 15 characters.
+ * Process ids of the running processes below `pid` (children, their
+ * children, ...) whose command name is `name`, as the kernel keeps it: cut to
+ * 15 characters.
  */
 export function descendants(pid: number, name: string): number[] {
   const children = new Map<number, number[]>();
@@ -166,9 +167,10 @@ export function descendants(pid: number, name: string): number[] {
     }
     // "pid (name) state ppid ...", where the name may hold spaces and parentheses.
     const close = stat.lastIndexOf(')');
-    const parent = Number(stat.slice(close + 2).split(' ')[1]);
-    names.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
-    children.set(parent, [...(children.get(parent) ?? []), Number(entry)]);
+    const [state, parent] = stat.slice(close + 2).split(' ');
+    // One that has ended but is not yet reaped (a zombie) runs no more.
+    if (state !== 'Z') names.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
+    children.set(Number(parent), [...(children.get(Number(parent)) ?? []), Number(entry)]);
   }
   const found: number[] = [];
   const queue = [...(children.get(pid) ?? [])];
