@@ -232,7 +232,8 @@ describe('keyboard and cancelling', () => {
     await seed(page, [A]);
     const row = await box(page, rowSelector('a'));
     await dragBy(page, await rowGrip('a'), { dx: 0, dy: 10 - row.y }, { steps: 20 });
-    expect(consoleLines).toContain('No drop target detected');
+    // The page's console lines reach the test on their own channel, possibly after the release's answer.
+    await expect.poll(() => consoleLines).toContain('No drop target detected');
     expect(await storedBlocks(page)).toEqual([]);
   });
 });
