@@ -125,18 +125,27 @@ describe('DailySchedule blocks', () => {
     expect(shownBlocks()).toEqual([]);
   });
 
-  it('commits a resize through the store and builds a fresh view for the new end', () => {
+  it('commits a resize through the store and redraws the same view with the stored end', () => {
     renderSchedule(at(7, 0), [block('a', at(9, 0), at(9, 30))]);
     const log = vi.spyOn(console, 'log').mockImplementation(() => {});
     const before = grid().querySelector('[data-instance-id="a-1"]');
-    fireEvent.mouseDown(screen.getByTestId('resize-handle'), { button: 0 });
-    fireEvent.pointerMove(document, { clientY: 60 });
-    fireEvent.pointerUp(document);
+    const resize = (clientY: number) => {
+      fireEvent.mouseDown(screen.getByTestId('resize-handle'), { button: 0 });
+      fireEvent.pointerMove(document, { clientY });
+      fireEvent.pointerUp(document);
+    };
+    resize(60);
     expect(store.scheduledTasks[0].endTimeMs).toBe(at(10, 0));
     const after = grid().querySelector<HTMLElement>('[data-instance-id="a-1"]')!;
-    expect(after).not.toBe(before);
+    expect(after).toBe(before);
     expect(after.style.height).toBe('60px');
     expect(log).toHaveBeenCalledWith('DailySchedule: handleResizeTask called with timestamp', 'a-1', at(10, 0), expect.any(String));
+    // Nothing of the resize outlives it: later changes of the stored end are drawn, and so is the next resize.
+    act(() => store.expandTaskDuration('a-1', at(11, 0)));
+    expect(after.style.height).toBe('120px');
+    resize(45);
+    expect(store.scheduledTasks[0].endTimeMs).toBe(at(9, 45));
+    expect(after.style.height).toBe('45px');
     log.mockRestore();
   });
 });

@@ -125,9 +125,11 @@ export function DailySchedule() {
               <span className={styles.nowDot} />
             </div>
           )}
+          {/* One view per block for as long as it is shown: a resize or a move
+              redraws it in place, keeping its focus and its drag registration. */}
           {blocks.map((block) => (
             <TimeBlockView
-              key={`${block.instanceId}:${block.endTimeMs}`}
+              key={block.instanceId}
               timeBlock={block}
               hourHeight={hourHeight}
               onRemove={unscheduleTask}

@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { DndContext } from '@dnd-kit/core';
 import type { TimeBlock } from '../../store/types';
-import { AFTER_RELEASE_MS, TimeBlockView } from './TimeBlockView';
+import { TimeBlockView } from './TimeBlockView';
 import { resizeState } from './resizeState';
 import styles from './TimeBlockView.module.css';
 
@@ -147,16 +147,13 @@ describe('TimeBlockView resizing', () => {
     expect(card().style.height).toBe('60px');
   });
 
-  it('keeps the live height for 50 ms after a release the store did not take, then shows the stored end', () => {
-    vi.useFakeTimers();
-    renderBlocks(block('a', at(9, 0), at(9, 30)));
+  it('shows the stored end at once after a release the store did not take', () => {
+    const { onResize } = renderBlocks(block('a', at(9, 0), at(9, 30)));
     press();
     move(90);
+    expect(card().style.height).toBe('90px');
     release();
-    expect(card().style.height).toBe('90px');
-    act(() => vi.advanceTimersByTime(AFTER_RELEASE_MS - 1));
-    expect(card().style.height).toBe('90px');
-    act(() => vi.advanceTimersByTime(1));
+    expect(onResize).toHaveBeenCalledWith('a-1', at(10, 30));
     expect(card().style.height).toBe('30px');
   });
 

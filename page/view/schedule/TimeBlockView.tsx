@@ -20,8 +20,6 @@ export interface TimeBlockViewProps {
 
 /** Height of the strip along the bottom edge that stretches the block. */
 export const RESIZE_HANDLE_HEIGHT = 10;
-/** How long the live height outlasts the release, until the store's new end is drawn. */
-export const AFTER_RELEASE_MS = 50;
 
 function asDate(value: unknown, ms: number): Date {
   return value instanceof Date && !Number.isNaN(value.getTime()) ? value : new Date(ms);
@@ -102,8 +100,6 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
   });
 
   useEffect(() => {
-    let mounted = true;
-    let timer: ReturnType<typeof setTimeout> | undefined;
     // Where the pointer was last seen while resizing: when the page scrolls
     // under a pointer held still, the edge follows the pointer, not the page.
     let pointerY: number | null = null;
@@ -133,19 +129,16 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
       const { startMs: s, endMs, hourHeight: h, onResize: commit, override } = latest.current;
       if (override != null) {
         const newEnd = endForHeight(s, override, h);
-        if (newEnd === endMs) {
-          latest.current.override = null;
-          setHeightOverride(null);
-        } else {
-          commit(instanceId, newEnd);
-        }
+        if (newEnd !== endMs) commit(instanceId, newEnd);
       }
+      // The store takes the new end at once, and its redraw comes in the same
+      // pass as these updates: the view goes from the live height straight to
+      // the stored end, with nothing left over for the next resize. An end
+      // the store refused is thus never shown.
+      latest.current.override = null;
+      setHeightOverride(null);
       setResizing(false);
       setPreviewEndMs(null);
-      clearTimeout(timer);
-      timer = setTimeout(() => {
-        if (mounted) setHeightOverride(null);
-      }, AFTER_RELEASE_MS);
     };
     // Pointer events, not mouse events: they carry fractional coordinates, and
     // the rounding to quarters must see the pointer where it really is.
@@ -153,8 +146,6 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
     document.addEventListener('pointerup', onUp);
     window.addEventListener('scroll', onScroll, { passive: true });
     return () => {
-      mounted = false;
-      clearTimeout(timer);
       document.removeEventListener('pointermove', onMove);
       document.removeEventListener('pointerup', onUp);
       window.removeEventListener('scroll', onScroll);
