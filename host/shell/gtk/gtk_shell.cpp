@@ -146,6 +146,9 @@ constexpr bool kControlledByAutomation =
 #else
     false;
 #endif
+// A document of nothing, that the view may show before the page.
+constexpr const char kEmptyDocument[] = "about:blank";
+std::string start_url(const Shell& shell);
 
 // --- benchmark build ------------------------------------------------------------
 
@@ -173,8 +176,11 @@ void content_drawn(GObject* view, GAsyncResult* result, gpointer) {
   if (value) report("content-drawn");
 }
 
-void report_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+void report_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_FINISHED) return;
+  // The empty document that starts WebKit's processes early is not the page.
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri == nullptr || start_url(*static_cast<Shell*>(data)) != uri) return;
   report("load-finished");
   webkit_web_view_call_async_javascript_function(view, kContentDrawn, -1, nullptr, nullptr, nullptr, nullptr, content_drawn,
                                                  nullptr);
@@ -210,7 +216,7 @@ std::string shown_origin(const Shell& shell) {
 std::string start_url(const Shell& shell) {
 #if defined(DAYLOFT_BENCH) && defined(DAYLOFT_BENCH_BLANK)
   (void)shell;
-  return "about:blank";
+  return kEmptyDocument;
 #elif defined(DAYLOFT_DEV)
   return shown_origin(shell) + "/";
 #else
@@ -223,7 +229,18 @@ std::string start_url(const Shell& shell) {
 
 void load_page_when_ready(Shell& shell) {
   shell.load_waiting = !shell.filter_ready;
-  if (shell.filter_ready && shell.view) webkit_web_view_load_uri(shell.view, start_url(shell).c_str());
+  if (!shell.view) return;
+  const std::string page = start_url(shell);
+  if (shell.filter_ready) {
+    webkit_web_view_load_uri(shell.view, page.c_str());
+  } else if (page != kEmptyDocument) {
+    // Starting WebKit's network and web processes is the longest step of a
+    // start (over a second on a busy machine), and only a load starts them.
+    // The empty document starts them while the content filter is still being
+    // compiled, so the page loads as soon as the filter is in place; it
+    // fetches nothing, so it needs no filter.
+    webkit_web_view_load_uri(shell.view, kEmptyDocument);
+  }
 }
 
 void content_filter_saved(GObject* store, GAsyncResult* result, gpointer data) {
@@ -561,7 +578,7 @@ void open_window(Shell& shell, const WindowConfig& config) {
   g_signal_connect(view, "show-notification", G_CALLBACK(notification_shown), &shell);
   g_signal_connect(view, "context-menu", G_CALLBACK(gtk_desktop::keep_editing_items), nullptr);
 #ifdef DAYLOFT_BENCH
-  g_signal_connect(view, "load-changed", G_CALLBACK(report_load), nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(report_load), &shell);
 #endif
   g_signal_connect(window, "map-event", G_CALLBACK(clamp_to_frame), &shell);
   g_signal_connect(window, "destroy", G_CALLBACK(window_destroyed), &shell);
