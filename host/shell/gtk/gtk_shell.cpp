@@ -550,8 +550,21 @@ void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason re
 // --- window ---------------------------------------------------------------------------
 
 void open_window(Shell& shell, const WindowConfig& config) {
-  GtkWindow* window = make_window(shell, config);
+  // The view comes first and starts loading before the window is built:
+  // WebKit's processes take longest to start, and they start with a load.
   WebKitWebView* view = make_view(shell, config);
+  shell.view = view;
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated), &shell);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(keep_to_the_page), &shell);
+  g_signal_connect(view, "permission-request", G_CALLBACK(decide_permission), nullptr);
+  g_signal_connect(view, "show-notification", G_CALLBACK(notification_shown), &shell);
+  g_signal_connect(view, "context-menu", G_CALLBACK(gtk_desktop::keep_editing_items), nullptr);
+#ifdef DAYLOFT_BENCH
+  g_signal_connect(view, "load-changed", G_CALLBACK(report_load), &shell);
+#endif
+  load_page_when_ready(shell);
+
+  GtkWindow* window = make_window(shell, config);
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   shell.space_bar = make_space_bar(shell);
   shell.crash_bar = make_crash_bar(shell);
@@ -562,28 +575,18 @@ void open_window(Shell& shell, const WindowConfig& config) {
   gtk_desktop::paint_page_background(window, view);
   gtk_desktop::follow_text_scale(window, GTK_WIDGET(view), config.content_size.width);
   shell.window = window;
-  shell.view = view;
   shell.window_config = &config;
   check_space(shell);
   shell.sources.push_back(g_timeout_add_seconds(kSpaceCheckSeconds, +[](gpointer data) -> gboolean {
     check_space(*static_cast<Shell*>(data));
     return G_SOURCE_CONTINUE;
   }, &shell));
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated), &shell);
 
   // A page's window.close() (WebDriver's "close window" among them) closes the window.
   g_signal_connect(view, "close", G_CALLBACK(view_requested_close), window);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(keep_to_the_page), &shell);
-  g_signal_connect(view, "permission-request", G_CALLBACK(decide_permission), nullptr);
-  g_signal_connect(view, "show-notification", G_CALLBACK(notification_shown), &shell);
-  g_signal_connect(view, "context-menu", G_CALLBACK(gtk_desktop::keep_editing_items), nullptr);
-#ifdef DAYLOFT_BENCH
-  g_signal_connect(view, "load-changed", G_CALLBACK(report_load), &shell);
-#endif
   g_signal_connect(window, "map-event", G_CALLBACK(clamp_to_frame), &shell);
   g_signal_connect(window, "destroy", G_CALLBACK(window_destroyed), &shell);
 
-  load_page_when_ready(shell);
   if (config.visible) {
     gtk_widget_show_all(GTK_WIDGET(window));
     if (config.focus) gtk_window_present(window);
