@@ -208,6 +208,14 @@ export function ConfirmDialog({
     },
   });
 
+  // Either footer button runs its action and closes; focus returns to the
+  // trigger with a ring only when the button was pressed from the keyboard.
+  const closeWith = (event: ReactMouseEvent<HTMLElement>, action?: () => void) => {
+    byPointer.current = event.detail > 0;
+    action?.();
+    setOpen(false);
+  };
+
   return (
     <>
       {control}
@@ -239,21 +247,13 @@ export function ConfirmDialog({
                   ref={cancelRef}
                   kind="outline"
                   className={join(styles.cancel, cancelClassName)}
-                  onClick={(event) => {
-                    byPointer.current = event.detail > 0;
-                    onCancel?.();
-                    setOpen(false);
-                  }}
+                  onClick={(event) => closeWith(event, onCancel)}
                 >
                   {cancelLabel}
                 </Button>
                 <Button
                   className={confirmClassName}
-                  onClick={(event) => {
-                    byPointer.current = event.detail > 0;
-                    onConfirm?.();
-                    setOpen(false);
-                  }}
+                  onClick={(event) => closeWith(event, onConfirm)}
                 >
                   {confirmLabel}
                 </Button>
