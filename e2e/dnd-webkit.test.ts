@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { By, Key, Origin, type WebDriver } from 'selenium-webdriver';
-import { startWebKitSession, waitForDocument, type WebKitSession } from './support/webkit';
+import { By, Key, Origin } from 'selenium-webdriver';
+import { seedAndReload, webKitSessionPerFile } from './support/webkit';
 import {
   MANY_TASKS,
   blockSelector,
@@ -13,7 +13,6 @@ import {
   rowSelector,
   scrollSettled,
   slotSelector,
-  writeSeed,
   type Box,
   type PagePlace,
   type SeedBlock,
@@ -30,32 +29,18 @@ const B: SeedTask = { id: 'b', content: 'B' };
 const C: SeedTask = { id: 'c', content: 'C' };
 const D: SeedTask = { id: 'd', content: 'D' };
 
-let session: WebKitSession;
-let driver: WebDriver;
+const webkit = webKitSessionPerFile();
 
-beforeAll(async () => {
-  session = await startWebKitSession();
-  driver = session.driver;
-}, 60_000);
+const { js } = webkit;
 
-afterAll(async () => {
-  await session?.stop();
-});
-
-const js = <T>(script: string, ...args: unknown[]) => driver.executeScript(script, ...args) as Promise<T>;
-
-async function seed(tasks: SeedTask[], blocks: SeedBlock[] = []) {
-  // The reload is left to a timer so that the script returns before the page unloads.
-  await js(`window.__stale = true; (${writeSeed.toString()})(arguments[0]); setTimeout(() => location.reload(), 0);`, { tasks, blocks });
-  await waitForDocument(driver, 'return !window.__stale && !!document.querySelector(\'[data-time="20:00"]\')');
-}
+const seed = (tasks: SeedTask[], blocks: SeedBlock[] = []) => seedAndReload(webkit.driver, tasks, blocks);
 
 const storedBlocks = () => js<StoredBlockTimes[]>(`return (${readStoredBlocks.toString()})()`);
 const storedTaskOrder = () => js<string[]>(`return (${readTaskOrder.toString()})()`);
 const today = () => js<string>("const d = new Date(); return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`");
 
 async function box(selector: string): Promise<Box> {
-  const el = await driver.findElement(By.css(selector));
+  const el = await webkit.driver.findElement(By.css(selector));
   return js<Box>('const r = arguments[0].getBoundingClientRect(); return { x: r.x, y: r.y, width: r.width, height: r.height }', el);
 }
 
@@ -68,7 +53,7 @@ async function placeInGrid(selector: string) {
 /** Press, move in steps of a few pixels, and release unless told to hold. */
 async function drag(from: { x: number; y: number }, dx: number, dy: number, opts: { steps?: number; hold?: boolean } = {}) {
   const steps = opts.steps ?? Math.max(4, Math.ceil(Math.hypot(dx, dy) / 8));
-  const actions = driver.actions({ async: true });
+  const actions = webkit.driver.actions({ async: true });
   const x0 = Math.round(from.x);
   const y0 = Math.round(from.y);
   actions.move({ x: x0, y: y0, origin: Origin.VIEWPORT }).press();
@@ -81,16 +66,16 @@ async function drag(from: { x: number; y: number }, dx: number, dy: number, opts
 
 /** Runs one of the shared in-page probes, which return a promise, and hands back what it resolved with. */
 function probe<T>(fn: (...args: never[]) => Promise<T>, ...args: unknown[]): Promise<T> {
-  return driver.executeAsyncScript(
+  return webkit.driver.executeAsyncScript(
     `const done = arguments[arguments.length - 1]; (${fn.toString()})(...Array.from(arguments).slice(0, -1)).then(done);`,
     ...args,
   ) as Promise<T>;
 }
 const place = (selector: string) => probe<PagePlace | null>(readPlace, selector);
-const waitForScrollToSettle = () => driver.wait(() => probe(scrollSettled), 5000, 'waiting for the page to stop scrolling');
-const press = (key: string) => driver.actions().sendKeys(key).perform();
+const waitForScrollToSettle = () => webkit.driver.wait(() => probe(scrollSettled), 5000, 'waiting for the page to stop scrolling');
+const press = (key: string) => webkit.driver.actions().sendKeys(key).perform();
 
-const release = () => driver.actions({ async: true }).release().perform();
+const release = () => webkit.driver.actions({ async: true }).release().perform();
 
 async function rowGrip(id: string) {
   const b = await box(`${rowSelector(id)} > div`);
@@ -116,7 +101,7 @@ describe('drag and drop in WebKit', () => {
     await seed([A, B]);
     const circle = await box(`${rowSelector('a')} button`);
     await drag({ x: circle.x + circle.width / 2, y: circle.y + circle.height / 2 }, 0, distance, { steps: distance });
-    await driver.sleep(100);
+    await webkit.driver.sleep(100);
     expect(await js('return JSON.parse(localStorage.getItem("brainDumpTasks"))[0].completed ?? false')).toBe(toggles);
   });
 
@@ -157,14 +142,14 @@ describe('drag and drop in WebKit', () => {
   it('a keyboard-only drag takes a row to the schedule', async () => {
     await seed([A, B]);
     const focused = () => js<string | undefined>('return document.activeElement?.dataset?.taskId');
-    for (let i = 0; i < 10 && (await focused()) !== 'a'; i++) await driver.actions().sendKeys(Key.TAB).perform();
+    for (let i = 0; i < 10 && (await focused()) !== 'a'; i++) await webkit.driver.actions().sendKeys(Key.TAB).perform();
     expect(await focused()).toBe('a');
     const row = await box(rowSelector('a'));
     const slot = await box(slotSelector('10:00'));
-    await driver.actions().sendKeys(Key.SPACE).perform();
-    for (let i = 0; i < Math.round((slot.y - row.y) / 25); i++) await driver.actions().sendKeys(Key.ARROW_DOWN).perform();
+    await webkit.driver.actions().sendKeys(Key.SPACE).perform();
+    for (let i = 0; i < Math.round((slot.y - row.y) / 25); i++) await webkit.driver.actions().sendKeys(Key.ARROW_DOWN).perform();
     const preview = await placeInGrid('[data-testid="drop-preview"]');
-    await driver.actions().sendKeys(Key.SPACE).perform();
+    await webkit.driver.actions().sendKeys(Key.SPACE).perform();
     const minutes = 8 * 60 + preview.top;
     const hhmm = `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
     const blocks = await storedBlocks();
@@ -176,9 +161,9 @@ describe('drag and drop in WebKit', () => {
     const row = await box(rowSelector('a'));
     const slot = await box(slotSelector('9:15'));
     await drag(await rowGrip('a'), 0, Math.round(slot.y - row.y), { hold: true });
-    expect(await driver.findElements(By.css('[data-testid="drop-preview"]'))).toHaveLength(1);
-    await driver.actions().sendKeys(Key.ESCAPE).perform();
-    expect(await driver.findElements(By.css('[data-testid="drop-preview"]'))).toHaveLength(0);
+    expect(await webkit.driver.findElements(By.css('[data-testid="drop-preview"]'))).toHaveLength(1);
+    await webkit.driver.actions().sendKeys(Key.ESCAPE).perform();
+    expect(await webkit.driver.findElements(By.css('[data-testid="drop-preview"]'))).toHaveLength(0);
     await release();
     expect(await storedBlocks()).toEqual([]);
     expect(await storedTaskOrder()).toEqual(['A', 'B']);
@@ -188,11 +173,11 @@ describe('drag and drop in WebKit', () => {
 describe('in a window shorter than the day', () => {
   let fitted: { width: number; height: number };
   beforeAll(async () => {
-    fitted = await driver.manage().window().getRect();
-    await driver.manage().window().setRect({ width: fitted.width, height: 700 });
+    fitted = await webkit.driver.manage().window().getRect();
+    await webkit.driver.manage().window().setRect({ width: fitted.width, height: 700 });
   });
   afterAll(async () => {
-    await driver.manage().window().setRect({ width: fitted.width, height: fitted.height });
+    await webkit.driver.manage().window().setRect({ width: fitted.width, height: fitted.height });
   });
   beforeEach(async () => {
     // A reload restores the scroll position, possibly after the test has measured the page.
@@ -202,7 +187,7 @@ describe('in a window shorter than the day', () => {
   /** Waits until the preview has been drawn where `at` says it belongs; returns where it is. */
   async function previewWhere(at: (pageTop: number) => boolean): Promise<PagePlace> {
     let last: PagePlace | null = null;
-    await driver
+    await webkit.driver
       .wait(async () => {
         last = await place(PREVIEW);
         return Boolean(last && at(last.pageTop));
@@ -217,7 +202,7 @@ describe('in a window shorter than the day', () => {
   it('each arrow key moves a row 25 px over the content, and the page scrolls just enough to keep the preview in view', async () => {
     await seed(MANY_TASKS);
     const id = MANY_TASKS[0].id;
-    await js('arguments[0].focus()', await driver.findElement(By.css(rowSelector(id))));
+    await js('arguments[0].focus()', await webkit.driver.findElement(By.css(rowSelector(id))));
     const row = (await place(rowSelector(id)))!;
     const grid = (await place('[data-testid="schedule-grid"]'))!;
     // From the row's place down to 16:00, which lies below the window.
@@ -234,7 +219,7 @@ describe('in a window shorter than the day', () => {
     expect(Math.max(...steps)).toBeLessThanOrEqual(30);
     expect(Math.min(...steps)).toBeGreaterThanOrEqual(0);
     // The page scrolls until the preview is in view.
-    await driver.wait(async () => (p => p.top >= 0 && p.bottom <= p.innerHeight)((await place(PREVIEW))!), 10_000, 'waiting for the preview to come into view');
+    await webkit.driver.wait(async () => (p => p.top >= 0 && p.bottom <= p.innerHeight)((await place(PREVIEW))!), 10_000, 'waiting for the preview to come into view');
     const last = (await place(PREVIEW))!;
     expect(last.scrollY).toBeGreaterThan(0);
     expect(last.innerHeight - last.bottom).toBeLessThanOrEqual(32);
@@ -246,9 +231,9 @@ describe('in a window shorter than the day', () => {
   it('arrow keys move a block up over the content, and the page scrolls back up with it', async () => {
     await seed(MANY_TASKS, [{ task: MANY_TASKS[0], start: '19:00', end: '20:00' }]);
     const [{ instanceId }] = await storedBlocks();
-    await js('arguments[0].focus()', await driver.findElement(By.css(`${blockSelector(instanceId)} [aria-roledescription="draggable time block"]`)));
+    await js('arguments[0].focus()', await webkit.driver.findElement(By.css(`${blockSelector(instanceId)} [aria-roledescription="draggable time block"]`)));
     // The block at the bottom of the window, as after scrolling down to it.
-    await js('arguments[0].scrollIntoView({ block: "end" })', await driver.findElement(By.css(blockSelector(instanceId))));
+    await js('arguments[0].scrollIntoView({ block: "end" })', await webkit.driver.findElement(By.css(blockSelector(instanceId))));
     await waitForScrollToSettle();
     const block = (await place(blockSelector(instanceId)))!;
     const grid = (await place('[data-testid="schedule-grid"]'))!;
@@ -266,7 +251,7 @@ describe('in a window shorter than the day', () => {
     }
     // Just enough: the page scrolls until the block's top is the kept room below the window's top.
     const blockTop = block.pageTop - KEY_STEP * presses;
-    await driver.wait(async () => Math.round(blockTop - (await js<number>('return scrollY'))) === 32, 10_000, 'waiting for the page to scroll up');
+    await webkit.driver.wait(async () => Math.round(blockTop - (await js<number>('return scrollY'))) === 32, 10_000, 'waiting for the page to scroll up');
     const last = (await place(PREVIEW))!;
     expect(last.top).toBeGreaterThanOrEqual(0);
     await press(Key.SPACE);
@@ -275,12 +260,12 @@ describe('in a window shorter than the day', () => {
   });
 
   const moveTo = (x: number, y: number) =>
-    driver.actions({ async: true }).move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT, duration: 50 }).perform();
+    webkit.driver.actions({ async: true }).move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT, duration: 50 }).perform();
   const scrolledToEnd = () =>
-    driver.wait(() => js<boolean>('return scrollY >= document.documentElement.scrollHeight - innerHeight - 1'), 10_000, 'waiting for the page to scroll to its end');
+    webkit.driver.wait(() => js<boolean>('return scrollY >= document.documentElement.scrollHeight - innerHeight - 1'), 10_000, 'waiting for the page to scroll to its end');
   /** Whether the page stays where it is over five frames. */
   const staysPut = () =>
-    driver.executeAsyncScript<boolean>(
+    webkit.driver.executeAsyncScript<boolean>(
       'const done = arguments[0]; const y = scrollY; let n = 0; const f = () => (++n < 5 ? requestAnimationFrame(f) : done(scrollY === y)); requestAnimationFrame(f);',
     );
 
@@ -310,7 +295,7 @@ describe('in a window shorter than the day', () => {
     const firstShown = 8 * 60 + (grid.scrollY - grid.pageTop);
     const card = await box(blockSelector(instanceId));
     await drag({ x: card.x + 40, y: card.y + 20 }, 0, Math.round(5 - (card.y + 20)), { hold: true });
-    await driver.wait(() => js<boolean>('return scrollY === 0'), 10_000, 'waiting for the page to scroll to its top');
+    await webkit.driver.wait(() => js<boolean>('return scrollY === 0'), 10_000, 'waiting for the page to scroll to its top');
     // Back down out of the band, with the block over 08:30.
     await moveTo(card.x + 40, grid.pageTop + 30 + 20);
     expect(await staysPut()).toBe(true);

@@ -1,32 +1,19 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { By, Key, Origin, type WebDriver } from 'selenium-webdriver';
-import { startWebKitSession, waitForDocument, type WebKitSession } from './support/webkit';
+import { describe, expect, it } from 'vitest';
+import { By, Key, Origin } from 'selenium-webdriver';
+import { seedAndReload, webKitSessionPerFile } from './support/webkit';
 import { readFocusLook, type FocusLook } from './support/focus';
-import { rowSelector, writeSeed, type SeedBlock, type SeedTask } from './dnd-support';
+import { rowSelector, type SeedBlock, type SeedTask } from './dnd-support';
 
 // The same focus looks in the app's own engine, whose own focus outline is
 // the one the theme must never show.
 
-let session: WebKitSession;
-let driver: WebDriver;
+const webkit = webKitSessionPerFile();
 
-beforeAll(async () => {
-  session = await startWebKitSession();
-  driver = session.driver;
-}, 60_000);
-
-afterAll(async () => {
-  await session?.stop();
-});
-
-const js = <T>(script: string, ...args: unknown[]) => driver.executeScript(script, ...args) as Promise<T>;
+const { js } = webkit;
 const look = () => js<FocusLook | null>(`return (${readFocusLook.toString()})()`);
-const press = (key: string) => driver.actions().sendKeys(key).perform();
+const press = (key: string) => webkit.driver.actions().sendKeys(key).perform();
 
-async function seed(tasks: SeedTask[], blocks: SeedBlock[] = []) {
-  await js(`window.__stale = true; (${writeSeed.toString()})(arguments[0]); setTimeout(() => location.reload(), 0);`, { tasks, blocks });
-  await waitForDocument(driver, 'return !window.__stale && !!document.querySelector(\'[data-time="20:00"]\')');
-}
+const seed = (tasks: SeedTask[], blocks: SeedBlock[] = []) => seedAndReload(webkit.driver, tasks, blocks);
 
 /** A real click through the engine's input, at the element's centre. */
 async function click(selector: string) {
@@ -34,10 +21,10 @@ async function click(selector: string) {
     'const e = document.querySelector(arguments[0]); e.scrollIntoView({ block: "center" }); const r = e.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }',
     selector,
   );
-  await driver.actions({ async: true }).move({ x: Math.round(r.x), y: Math.round(r.y), origin: Origin.VIEWPORT }).click().perform();
+  await webkit.driver.actions({ async: true }).move({ x: Math.round(r.x), y: Math.round(r.y), origin: Origin.VIEWPORT }).click().perform();
 }
 
-const openDialogs = () => driver.findElements(By.css('dialog[open]')).then((e) => e.length);
+const openDialogs = () => webkit.driver.findElements(By.css('dialog[open]')).then((e) => e.length);
 
 const A = { id: 'a', content: 'A' };
 const B = { id: 'b', content: 'B', completed: true };
@@ -68,9 +55,9 @@ describe('focus in WebKit', () => {
   it('"Clear All Tasks" gets the focus back without ring or outline when its dialog is closed with the mouse', async () => {
     await seed([A]);
     await click('[aria-haspopup="dialog"]');
-    await driver.wait(async () => (await openDialogs()) === 1, 5000);
+    await webkit.driver.wait(async () => (await openDialogs()) === 1, 5000);
     await click('dialog[open] button');
-    await driver.wait(async () => (await openDialogs()) === 0, 5000);
+    await webkit.driver.wait(async () => (await openDialogs()) === 0, 5000);
     expect(await look()).toEqual({ name: 'Clear All Tasks', outline: false, ring: false });
   });
 
@@ -78,9 +65,9 @@ describe('focus in WebKit', () => {
     await seed([A]);
     await js('document.querySelector(\'[aria-haspopup="dialog"]\').focus()');
     await press(Key.ENTER);
-    await driver.wait(async () => (await openDialogs()) === 1, 5000);
+    await webkit.driver.wait(async () => (await openDialogs()) === 1, 5000);
     await press(Key.ESCAPE);
-    await driver.wait(async () => (await openDialogs()) === 0, 5000);
+    await webkit.driver.wait(async () => (await openDialogs()) === 0, 5000);
     expect(await look()).toEqual({ name: 'Clear All Tasks', outline: false, ring: true });
   });
 });

@@ -1,28 +1,18 @@
 // The same page flows in the app's own engine: the automation build of the
 // app under WebKitWebDriver, on the app's origin, in its 244 px window. There
 // is no clock control here, so timed cases use the real clock.
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { By, Key, Origin, type WebDriver, type WebElement } from 'selenium-webdriver';
+import { describe, expect, it } from 'vitest';
+import { By, Key, Origin, type WebElement } from 'selenium-webdriver';
 import { format } from 'date-fns';
 import { enUS } from 'date-fns/locale';
-import { reloadWithStorage, startWebKitSession, waitForDocument, type WebKitSession } from './support/webkit';
+import { reloadWithStorage, waitForDocument, webKitSessionPerFile } from './support/webkit';
 
-let session: WebKitSession;
-let driver: WebDriver;
-
-beforeAll(async () => {
-  session = await startWebKitSession();
-  driver = session.driver;
-}, 60_000);
-
-afterAll(async () => {
-  await session?.stop();
-});
+const webkit = webKitSessionPerFile();
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 /** Clears local storage, writes `storage`, and loads `path` afresh (a new document and a new store). */
-const load = (path = '/', storage: Record<string, string> = {}) => reloadWithStorage(driver, path, storage);
+const load = (path = '/', storage: Record<string, string> = {}) => reloadWithStorage(webkit.driver, path, storage);
 
 function blockAround(nowMs: number, content: string, extra: Record<string, unknown> = {}) {
   const start = nowMs - 5 * 60_000;
@@ -38,7 +28,7 @@ function blockAround(nowMs: number, content: string, extra: Record<string, unkno
   };
 }
 
-const js = <T>(script: string, ...args: unknown[]) => driver.executeScript(script, ...args) as Promise<T>;
+const { js } = webkit;
 const style = (el: WebElement, prop: string) => js<string>('return getComputedStyle(arguments[0]).getPropertyValue(arguments[1])', el, prop);
 const rect = (el: WebElement) =>
   js<{ x: number; y: number; width: number; height: number }>(
@@ -47,13 +37,13 @@ const rect = (el: WebElement) =>
   );
 const storage = () => js<Record<string, string>>('return Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)]))');
 const focusedText = () => js<string | undefined>('return document.activeElement?.textContent');
-const nowText = async () => (await driver.findElement(By.css('section[aria-label="Now"] p'))).getText();
-const clearAllButton = () => driver.findElement(By.xpath("//main//button[normalize-space()='Clear All Tasks']"));
-const dialogs = () => driver.findElements(By.css('[role="alertdialog"]'));
-const toasts = () => driver.findElements(By.css('[aria-label="Notifications (F8)"] li'));
+const nowText = async () => (await webkit.driver.findElement(By.css('section[aria-label="Now"] p'))).getText();
+const clearAllButton = () => webkit.driver.findElement(By.xpath("//main//button[normalize-space()='Clear All Tasks']"));
+const dialogs = () => webkit.driver.findElements(By.css('[role="alertdialog"]'));
+const toasts = () => webkit.driver.findElements(By.css('[aria-label="Notifications (F8)"] li'));
 
 async function waitFor(check: () => Promise<boolean>, what: string, timeout = 5_000) {
-  await driver.wait(check, timeout, `waiting for ${what}`);
+  await webkit.driver.wait(check, timeout, `waiting for ${what}`);
 }
 const dialogGone = () => waitFor(async () => (await dialogs()).length === 0, 'the dialog to close');
 const toastGone = (timeout = 5_000) => waitFor(async () => (await toasts()).length === 0, 'the notification to go', timeout);
@@ -69,7 +59,7 @@ async function openDialog(by: 'click' | 'keyboard' = 'keyboard') {
     await button.click();
   } else {
     await js('arguments[0].focus()', button);
-    await driver.actions().sendKeys(Key.ENTER).perform();
+    await webkit.driver.actions().sendKeys(Key.ENTER).perform();
   }
   await waitFor(async () => (await dialogs()).length === 1, 'the dialog');
   const [dialog] = await dialogs();
@@ -88,7 +78,7 @@ async function clearAll() {
 
 describe('the page in the app (WebKit)', () => {
   it('starts with the three lists stored as empty arrays, today as the day and the "light" class', async () => {
-    await waitFor(async () => (await driver.findElements(By.css('section[aria-label="Now"] p'))).length === 1, 'the planner');
+    await waitFor(async () => (await webkit.driver.findElements(By.css('section[aria-label="Now"] p'))).length === 1, 'the planner');
     const today = await js<string>('return new Date().toDateString()');
     expect(await storage()).toEqual({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]', lastCheckDay: today });
     expect(await js('return document.documentElement.className')).toBe('light');
@@ -101,7 +91,7 @@ describe('the page in the app (WebKit)', () => {
     // When the page scrolls, its 4 px scroll bar narrows the area the column is centred in.
     const inner = await js<number>('return document.documentElement.clientWidth');
     const cardX = (inner - 240) / 2 + 8;
-    const now = await driver.findElement(By.css('section[aria-label="Now"]'));
+    const now = await webkit.driver.findElement(By.css('section[aria-label="Now"]'));
     const r = await rect(now);
     expect([r.x, r.width]).toEqual([cardX, 224]);
     expect(await style(now, 'background-color')).toBe('rgb(23, 24, 26)');
@@ -122,7 +112,7 @@ describe('the page in the app (WebKit)', () => {
   it('shows the date in US English upper case', async () => {
     await load('/');
     const expected = format(new Date(), 'EEE d MMM', { locale: enUS }).toUpperCase();
-    expect(await driver.findElements(By.xpath(`//main//*[normalize-space()='${expected}' and not(*)]`))).toHaveLength(1);
+    expect(await webkit.driver.findElements(By.xpath(`//main//*[normalize-space()='${expected}' and not(*)]`))).toHaveLength(1);
   });
 
   it('shows the covering block in NOW, a goal in green, line breaks as spaces', async () => {
@@ -130,7 +120,7 @@ describe('the page in the app (WebKit)', () => {
     await load('/', { scheduledTasks: JSON.stringify([blockAround(now, 'Write\nreport')]) });
     expect(await nowText()).toBe('Write report');
     await load('/', { scheduledTasks: JSON.stringify([blockAround(now, 'Ship', { isGoal: true })]) });
-    const text = await driver.findElement(By.css('section[aria-label="Now"] p'));
+    const text = await webkit.driver.findElement(By.css('section[aria-label="Now"] p'));
     expect(await style(text, 'color')).toBe('rgb(48, 209, 88)');
     const ended = { ...blockAround(now - 30 * 60_000, 'Done before') };
     await load('/', { scheduledTasks: JSON.stringify([ended]) });
@@ -157,15 +147,15 @@ describe('Clear All dialog in the app (WebKit)', () => {
     const [cancel, confirm] = await Promise.all(buttons.map(rect));
     expect([confirm.height, cancel.height, cancel.y - (confirm.y + confirm.height)]).toEqual([40, 40, 8]);
 
-    await driver.actions().sendKeys(Key.TAB).perform();
+    await webkit.driver.actions().sendKeys(Key.TAB).perform();
     expect(await focusedText()).toBe('Clear All');
-    await driver.actions().sendKeys(Key.TAB).perform();
+    await webkit.driver.actions().sendKeys(Key.TAB).perform();
     expect(await focusedText()).toBe('Cancel');
 
-    await driver.actions().move({ x: 5, y: 5, origin: Origin.VIEWPORT }).click().perform();
+    await webkit.driver.actions().move({ x: 5, y: 5, origin: Origin.VIEWPORT }).click().perform();
     await sleep(300);
     expect(await dialogs()).toHaveLength(1);
-    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await webkit.driver.actions().sendKeys(Key.ESCAPE).perform();
     await dialogGone();
     expect(await focusedText()).toBe('Clear All Tasks');
     expect(JSON.parse((await storage()).brainDumpTasks)).toHaveLength(1);
@@ -185,7 +175,7 @@ describe('Clear All dialog in the app (WebKit)', () => {
     expect(await toast.getText()).toBe('All tasks have been removed');
     expect(await toast.getAttribute('title')).toBe('All tasks cleared');
     await openDialog();
-    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await webkit.driver.actions().sendKeys(Key.ESCAPE).perform();
     await dialogGone();
   });
 });
@@ -198,10 +188,10 @@ describe('undo and redo in the app (WebKit)', () => {
     ]),
     scheduledTasks: JSON.stringify([blockAround(Date.now(), 'Keep me')]),
   });
-  const rows = () => driver.findElements(By.css('li[data-task-id]'));
-  const blocks = () => driver.findElements(By.css('[data-instance-id]'));
+  const rows = () => webkit.driver.findElements(By.css('li[data-task-id]'));
+  const blocks = () => webkit.driver.findElements(By.css('[data-instance-id]'));
   const press = (key: string, ...modifiers: string[]) => {
-    let actions = driver.actions();
+    let actions = webkit.driver.actions();
     for (const m of modifiers) actions = actions.keyDown(m);
     actions = actions.sendKeys(key);
     for (const m of modifiers.reverse()) actions = actions.keyUp(m);
@@ -212,8 +202,8 @@ describe('undo and redo in the app (WebKit)', () => {
   it('Ctrl+Z brings back a deleted scheduled task and its block as stored before; Ctrl+Shift+Z deletes it again', async () => {
     await load('/', seeded());
     const before = await storage();
-    const row = await driver.findElement(By.css('li[data-task-id="t"]'));
-    await driver.actions().move({ origin: row }).perform();
+    const row = await webkit.driver.findElement(By.css('li[data-task-id="t"]'));
+    await webkit.driver.actions().move({ origin: row }).perform();
     await row.findElement(By.css('button[aria-label="Delete task"]')).click();
     await waitFor(async () => (await rows()).length === 1, 'the row to go');
     const after = await storage();
@@ -264,10 +254,10 @@ describe('notifications in the app (WebKit)', () => {
   it('closes by itself about 5 s after it appeared, and holds while hovered', async () => {
     await load('/');
     const toast = await clearAll();
-    await driver.actions().move({ origin: toast }).perform();
+    await webkit.driver.actions().move({ origin: toast }).perform();
     await sleep(6_000);
     expect(await toast.getAttribute('data-state')).toBe('open');
-    await driver.actions().move({ x: 120, y: 20, origin: Origin.VIEWPORT }).perform();
+    await webkit.driver.actions().move({ x: 120, y: 20, origin: Origin.VIEWPORT }).perform();
     await sleep(3_000);
     expect(await toast.getAttribute('data-state')).toBe('open');
     await toastGone(5_000);
@@ -277,7 +267,7 @@ describe('notifications in the app (WebKit)', () => {
     await load('/');
     const toast = await clearAll();
     const swipe = (dx: number) =>
-      driver
+      webkit.driver
         .actions()
         .move({ origin: toast, x: -60, y: 0 })
         .press()
@@ -294,16 +284,16 @@ describe('notifications in the app (WebKit)', () => {
   it('closes on its close button, on Escape, and F8 focuses the area', async () => {
     await load('/');
     const toast = await clearAll();
-    await driver.actions().move({ origin: toast }).perform();
+    await webkit.driver.actions().move({ origin: toast }).perform();
     await toast.findElement(By.css('button[aria-label="Close"]')).click();
     await toastGone();
 
     await clearAll();
-    await driver.actions().sendKeys(Key.F8).perform();
+    await webkit.driver.actions().sendKeys(Key.F8).perform();
     expect(await js('return document.activeElement?.closest("[role=region]")?.getAttribute("aria-label")')).toBe(
       'Notifications (F8)',
     );
-    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await webkit.driver.actions().sendKeys(Key.ESCAPE).perform();
     await toastGone();
   });
 });
@@ -322,14 +312,14 @@ describe('theme and routes in the app (WebKit)', () => {
 
   it('shows the not-found page for another path, and "Return to Home" reloads the planner with its tasks', async () => {
     await load('/missing/page', { scheduledTasks: JSON.stringify([blockAround(Date.now(), 'Still here')]) });
-    const heading = await driver.findElement(By.xpath("//h1[normalize-space()='404']"));
+    const heading = await webkit.driver.findElement(By.xpath("//h1[normalize-space()='404']"));
     expect(await style(heading, 'font-size')).toBe('36px');
-    expect(await driver.findElement(By.xpath("//*[normalize-space()='Oops! Page not found']")).isDisplayed()).toBe(true);
+    expect(await webkit.driver.findElement(By.xpath("//*[normalize-space()='Oops! Page not found']")).isDisplayed()).toBe(true);
     expect(await js('return Object.keys(localStorage)')).toEqual(['scheduledTasks']);
     await js('window.__stale = true');
-    await driver.findElement(By.linkText('Return to Home')).click();
-    await waitForDocument(driver, 'return !window.__stale && location.pathname === "/"', 5_000, 'the reload');
-    await waitFor(async () => (await driver.findElements(By.css('section[aria-label="Now"] p'))).length === 1, 'the planner');
+    await webkit.driver.findElement(By.linkText('Return to Home')).click();
+    await waitForDocument(webkit.driver, 'return !window.__stale && location.pathname === "/"', 5_000, 'the reload');
+    await waitFor(async () => (await webkit.driver.findElements(By.css('section[aria-label="Now"] p'))).length === 1, 'the planner');
     expect(await nowText()).toBe('Still here');
   });
 });

@@ -4,8 +4,10 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
+import { afterAll, beforeAll } from 'vitest';
 import { WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+import { writeSeed, type SeedBlock, type SeedTask } from '../dnd-support';
 import { hostBinary } from './server';
 
 export const APP_ORIGIN = 'dayloft://localhost';
@@ -218,4 +220,44 @@ export async function reloadWithStorage(
     'return !window.__stale && document.readyState === "complete" && document.getElementById("root").childElementCount > 0',
     timeout,
   );
+}
+
+/** The WebDriver session a test file's tests share, and a script runner on it. */
+export interface FileSession {
+  readonly driver: WebDriver;
+  js<T>(script: string, ...args: unknown[]): Promise<T>;
+}
+
+/**
+ * One session of the automation build for the tests of a file: started
+ * before the first, stopped after the last.
+ */
+export function webKitSessionPerFile(): FileSession {
+  let session: WebKitSession | undefined;
+  beforeAll(async () => {
+    session = await startWebKitSession();
+  }, 60_000);
+  afterAll(async () => {
+    await session?.stop();
+  });
+  const driver = () => {
+    if (!session) throw new Error('the WebKit session is used outside its tests');
+    return session.driver;
+  };
+  return {
+    get driver() {
+      return driver();
+    },
+    js: <T>(script: string, ...args: unknown[]) => driver().executeScript(script, ...args) as Promise<T>,
+  };
+}
+
+/** Replaces the stored lists with `tasks` and `blocks` and reloads, until the new page shows its schedule. */
+export async function seedAndReload(driver: WebDriver, tasks: SeedTask[], blocks: SeedBlock[] = []): Promise<void> {
+  // The reload is left to a timer so that the script returns before the page unloads.
+  await driver.executeScript(
+    `window.__stale = true; (${writeSeed.toString()})(arguments[0]); setTimeout(() => location.reload(), 0);`,
+    { tasks, blocks },
+  );
+  await waitForDocument(driver, 'return !window.__stale && !!document.querySelector(\'[data-time="20:00"]\')');
 }
