@@ -1,11 +1,11 @@
+import { dayText } from '../store/time';
 import styles from './PlannerPage.module.css';
-
-const DAYS = ['SUN', 'MON', 'TUE', 'WED', 'THU', 'FRI', 'SAT'];
-const MONTHS = ['JAN', 'FEB', 'MAR', 'APR', 'MAY', 'JUN', 'JUL', 'AUG', 'SEP', 'OCT', 'NOV', 'DEC'];
 
 /** "SUN 1 DEC": English names whatever the user's language, no year, in local time. */
 export function formatHeaderDate(date: Date): string {
-  return `${DAYS[date.getDay()]} ${date.getDate()} ${MONTHS[date.getMonth()]}`;
+  // The day text's names are English by the language standard ("Sun Dec 01 2026").
+  const [weekday, month, day] = dayText(date).toUpperCase().split(' ');
+  return `${weekday} ${Number(day)} ${month}`;
 }
 
 /** Formatted afresh on every redraw of the page; it has no timer of its own. */
