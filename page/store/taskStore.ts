@@ -157,7 +157,7 @@ export class TaskStore implements ExternalStore<StoreState> {
     return this.current.getSnapshot();
   }
 
-  getSnapshot = (): StoreState => this.current.getSnapshot();
+  getSnapshot = (): StoreState => this.state;
 
   /** Listeners are told after a step that changed the state, once its writes are done. */
   subscribe = (listener: (state: StoreState) => void): (() => void) => this.current.subscribe(listener);

@@ -165,16 +165,13 @@ export function ConfirmDialog({
   useEffect(() => {
     if (!open) return;
     const box = boxRef.current!;
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape') return;
-      event.preventDefault();
-      byPointer.current = false;
-      latestSetOpen.current(false);
-    };
     const onCancelRequest = (event: Event) => {
       event.preventDefault();
       byPointer.current = false;
       latestSetOpen.current(false);
+    };
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') onCancelRequest(event);
     };
     document.addEventListener('keydown', onKeyDown, true);
     box.addEventListener('cancel', onCancelRequest);
