@@ -192,9 +192,9 @@ int current_content_width(const TextScaleFit& fit) {
 void apply_text_scale(TextScaleFit& fit) {
   const int width = current_content_width(fit);
   gtk_widget_set_size_request(fit.content, width, -1);
-  int current_width = 0, height = 0;
-  gtk_window_get_size(fit.window, &current_width, &height);
   if (gtk_widget_get_realized(GTK_WIDGET(fit.window))) {
+    int height = 0;
+    gtk_window_get_size(fit.window, nullptr, &height);
     gtk_window_resize(fit.window, width, height);
   } else {
     int default_width = 0, default_height = 0;
