@@ -60,7 +60,6 @@ struct Shell {
   // The page is loaded only once the content filter is in place.
   GObjectPtr<GCancellable> pending = GObjectPtr<GCancellable>(g_cancellable_new());
   bool filter_ready = false;
-  bool load_waiting = false;
   // Set when the running application has to give up; ends the run as a start failure.
   std::optional<std::string> failure;
 
@@ -227,8 +226,8 @@ std::string start_url(const Shell& shell) {
 
 // --- nothing leaves the machine ----------------------------------------------------
 
+// Called when the view is made and again when the filter is ready, in either order.
 void load_page_when_ready(Shell& shell) {
-  shell.load_waiting = !shell.filter_ready;
   if (!shell.view) return;
   const std::string page = start_url(shell);
   if (shell.filter_ready) {
@@ -243,12 +242,34 @@ void load_page_when_ready(Shell& shell) {
   }
 }
 
-void content_filter_saved(GObject* store, GAsyncResult* result, gpointer data) {
+#ifndef DAYLOFT_DEV
+// The compiled rules are kept under a name that follows the rules' text, so
+// a start finds them compiled unless the rules have changed.
+const std::string& filter_rules() {
+  static const std::string rules = origin_only_content_rules(kPageOrigin);
+  return rules;
+}
+std::string filter_name() {
+  g_autofree gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, filter_rules().c_str(), -1);
+  return std::string("page-origin-only-") + digest;
+}
+
+void content_filter_ready(GObject* store, GAsyncResult* result, gpointer data, bool compiled) {
   g_autoptr(GError) error = nullptr;
+  auto* filter_store = WEBKIT_USER_CONTENT_FILTER_STORE(store);
   g_autoptr(WebKitUserContentFilter) filter =
-      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+      compiled ? webkit_user_content_filter_store_save_finish(filter_store, result, &error)
+               : webkit_user_content_filter_store_load_finish(filter_store, result, &error);
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // the shell is gone
   auto* shell = static_cast<Shell*>(data);
+  if (!filter && !compiled) {
+    // Not compiled yet (a first start, or other rules): compile them now.
+    g_autoptr(GBytes) source = g_bytes_new(filter_rules().data(), filter_rules().size());
+    webkit_user_content_filter_store_save(
+        filter_store, filter_name().c_str(), source, shell->pending.get(),
+        +[](GObject* s, GAsyncResult* r, gpointer d) { content_filter_ready(s, r, d, true); }, shell);
+    return;
+  }
   if (!filter) {
     shell->failure = std::string("cannot set up the web view's content filter: ") + error->message;
     g_application_quit(G_APPLICATION(shell->app.get()));
@@ -256,27 +277,27 @@ void content_filter_saved(GObject* store, GAsyncResult* result, gpointer data) {
   }
   webkit_user_content_manager_add_filter(shell->user_content.get(), filter);
   shell->filter_ready = true;
-  if (shell->load_waiting) load_page_when_ready(*shell);
+  load_page_when_ready(*shell);
 }
+#endif
 
 // Every load off the page's origin is blocked, whatever asks for it: the page
 // has nothing to fetch elsewhere, and script that found its way in could not
 // send the user's tasks anywhere. WebKit compiles the rules into the cache
-// folder (once; later starts find them compiled).
+// folder on the first start; later starts load them compiled.
 void install_content_filter(Shell& shell) {
 #ifdef DAYLOFT_DEV
   // The development build (never shipped) shows the development server's
   // page, whose modules and hot-update socket all come from that server.
+  // It is set up before any view exists.
   shell.filter_ready = true;
-  if (shell.load_waiting) load_page_when_ready(shell);
-  return;
-#endif
+#else
   g_autofree gchar* path = g_build_filename(shell.folders.cache.c_str(), "content-filters", nullptr);
   g_autoptr(WebKitUserContentFilterStore) store = webkit_user_content_filter_store_new(path);
-  const std::string rules = origin_only_content_rules(kPageOrigin);
-  g_autoptr(GBytes) source = g_bytes_new(rules.data(), rules.size());
-  webkit_user_content_filter_store_save(store, "page-origin-only", source, shell.pending.get(), content_filter_saved,
-                                        &shell);
+  webkit_user_content_filter_store_load(
+      store, filter_name().c_str(), shell.pending.get(),
+      +[](GObject* s, GAsyncResult* r, gpointer d) { content_filter_ready(s, r, d, false); }, &shell);
+#endif
 }
 
 // --- window -----------------------------------------------------------------------
