@@ -136,10 +136,18 @@ export function previewUnderBlock(previewTop: number, blockTop: number, steps: n
 /** Enough tasks to push the schedule's afternoon below a window of usual height. */
 export const MANY_TASKS: SeedTask[] = Array.from({ length: 10 }, (_, i) => ({ id: `t${i}`, content: `Task ${i + 1}` }));
 
-/** Replaces the stored lists and reloads the page. */
+/**
+ * A path the page answers without the planner. Storage is written there: a
+ * planner page writes its lists as loaded once it has been drawn, which can
+ * come after a write made right after its load and put the old lists back.
+ */
+export const PLAIN_PATH = '/storage-seeding';
+
+/** Replaces the stored lists, from a page without the planner, and opens the planner on them. */
 export async function seed(page: Page, tasks: SeedTask[], blocks: SeedBlock[] = []): Promise<void> {
+  await page.goto(new URL(PLAIN_PATH, page.url()).href);
   await page.evaluate(writeSeed, { tasks, blocks });
-  await page.reload();
+  await page.goto(new URL('/', page.url()).href);
   await page.locator('[data-time="20:00"]').waitFor();
 }
 

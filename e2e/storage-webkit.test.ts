@@ -5,7 +5,8 @@ import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, Key, type WebDriver } from 'selenium-webdriver';
-import { startWebKitSession, tempHome, waitForDocument, type TempHome, type WebKitSession } from './support/webkit';
+import { openPath, startWebKitSession, tempHome, waitForDocument, type TempHome, type WebKitSession } from './support/webkit';
+import { PLAIN_PATH } from './dnd-support';
 
 const SET_ASIDE_TITLE = 'Saved tasks set aside';
 const SET_ASIDE_DESCRIPTION = 'Some saved tasks could not be read and were kept aside.';
@@ -36,6 +37,9 @@ const toastTexts = () =>
  * given as { repeat, times } is built in the page), and loads the planner afresh.
  */
 async function load(items: Record<string, string | { prefix: string; repeat: string; times: number; suffix?: string }>) {
+  // Written from a page without the planner, which would write its own lists
+  // once drawn and keeps the set-aside database open.
+  await openPath(driver, PLAIN_PATH, 'true', 30_000);
   await driver.executeAsyncScript(
     `const done = arguments[arguments.length - 1];
      window.__stale = true;

@@ -3,7 +3,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { launchChromium, newAppPage } from '../../e2e/support/chromium';
 import { startPageServer } from '../../e2e/support/server';
-import { TEST_ZONE, writeSeed, type SeedBlock, type SeedTask } from '../../e2e/dnd-support';
+import { TEST_ZONE, seed, type SeedBlock, type SeedTask } from '../../e2e/dnd-support';
 
 // Drag benchmark: how long the page takes per pointer move while an item is
 // dragged (collision, sorting, preview), and from the release to the schedule
@@ -118,9 +118,7 @@ const fmt = (s: ReturnType<typeof stats>) => `n=${s.n} median ${s.median.toFixed
  * alone, not a page scrolling under it.
  */
 export async function seedInView(page: Page, data: ReturnType<typeof fixture>): Promise<void> {
-  await page.evaluate(writeSeed, data);
-  await page.reload();
-  await page.locator('[data-time="20:00"]').waitFor();
+  await seed(page, data.tasks, data.blocks);
   const height = await page.evaluate(() => document.documentElement.scrollHeight);
   const viewport = page.viewportSize()!;
   if (height > viewport.height) {

@@ -1,6 +1,6 @@
 import { Origin, type WebDriver } from 'selenium-webdriver';
-import { startWebKitSession, waitForDocument } from '../../e2e/support/webkit';
-import { writeSeed, type SeedTask } from '../../e2e/dnd-support';
+import { seedAndReload, startWebKitSession } from '../../e2e/support/webkit';
+import type { SeedTask } from '../../e2e/dnd-support';
 
 // Drag frame pacing in the app's own engine, per hardware-acceleration policy
 // of the web view: a time block is dragged through the schedule in small
@@ -75,8 +75,7 @@ async function measurePolicy(policy: string): Promise<string> {
   const js = <T>(script: string, ...args: unknown[]) => driver.executeScript(script, ...args) as Promise<T>;
   try {
     const seed = { tasks: [TASK], blocks: [{ task: TASK, start: '09:00', end: '10:00' }] };
-    await js(`window.__stale = true; (${writeSeed.toString()})(arguments[0]); setTimeout(() => location.reload(), 0);`, seed);
-    await waitForDocument(driver, 'return !window.__stale && !!document.querySelector(\'[data-time="20:00"]\')');
+    await seedAndReload(driver, seed.tasks, seed.blocks);
     const intervals: number[] = [];
     let own = 0;
     let total = 0;

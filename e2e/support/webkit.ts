@@ -7,7 +7,7 @@ import { createInterface } from 'node:readline';
 import { afterAll, beforeAll } from 'vitest';
 import { WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
-import { writeSeed, type SeedBlock, type SeedTask } from '../dnd-support';
+import { PLAIN_PATH, writeSeed, type SeedBlock, type SeedTask } from '../dnd-support';
 import { hostBinary } from './server';
 
 export const APP_ORIGIN = 'dayloft://localhost';
@@ -198,6 +198,34 @@ export async function waitForDocument(driver: WebDriver, readyScript: string, ti
   );
 }
 
+/**
+ * Leaves the current document for `path` and waits until the new one answers
+ * `readyScript` (an expression) with true. The navigation is left to a timer
+ * so that the script returns before the page unloads.
+ */
+export async function openPath(driver: WebDriver, path: string, readyScript: string, timeout = 10_000): Promise<void> {
+  await driver.executeScript('window.__stale = true; const to = arguments[0]; setTimeout(() => { location.href = to; }, 0);', path);
+  await waitForDocument(driver, `return !window.__stale && document.readyState === "complete" && (${readyScript})`, timeout);
+}
+
+/**
+ * Runs `script` on a page without the planner, then opens `path` until it
+ * answers `readyScript`: a planner page writes its lists as loaded once it has
+ * been drawn, which can come after a write made right after its load.
+ */
+async function writeStorageAndOpen(
+  driver: WebDriver,
+  script: string,
+  args: unknown[],
+  path: string,
+  readyScript: string,
+  timeout: number,
+): Promise<void> {
+  await openPath(driver, PLAIN_PATH, 'true', timeout);
+  await driver.executeScript(script, ...args);
+  await openPath(driver, path, readyScript, timeout);
+}
+
 /** Clears local storage, writes `storage`, and loads `path` afresh (a new document and a new store). */
 export async function reloadWithStorage(
   driver: WebDriver,
@@ -205,19 +233,12 @@ export async function reloadWithStorage(
   storage: Record<string, string> = {},
   timeout = 10_000,
 ): Promise<void> {
-  await driver.executeScript(
-    `window.__stale = true;
-     localStorage.clear();
-     for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
-     // Navigate after the script has returned, so the command is not cut off by the unload.
-     const to = arguments[1];
-     setTimeout(() => { location.href = to; }, 0);`,
-    storage,
-    path,
-  );
-  await waitForDocument(
+  await writeStorageAndOpen(
     driver,
-    'return !window.__stale && document.readyState === "complete" && document.getElementById("root").childElementCount > 0',
+    'localStorage.clear(); for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);',
+    [storage],
+    path,
+    'document.getElementById("root").childElementCount > 0',
     timeout,
   );
 }
@@ -252,12 +273,7 @@ export function webKitSessionPerFile(): FileSession {
   };
 }
 
-/** Replaces the stored lists with `tasks` and `blocks` and reloads, until the new page shows its schedule. */
-export async function seedAndReload(driver: WebDriver, tasks: SeedTask[], blocks: SeedBlock[] = []): Promise<void> {
-  // The reload is left to a timer so that the script returns before the page unloads.
-  await driver.executeScript(
-    `window.__stale = true; (${writeSeed.toString()})(arguments[0]); setTimeout(() => location.reload(), 0);`,
-    { tasks, blocks },
-  );
-  await waitForDocument(driver, 'return !window.__stale && !!document.querySelector(\'[data-time="20:00"]\')');
+/** Replaces the stored lists with `tasks` and `blocks` and opens the planner on them, until it shows its schedule. */
+export async function seedAndReload(driver: WebDriver, tasks: SeedTask[], blocks: SeedBlock[] = [], timeout = 10_000): Promise<void> {
+  await writeStorageAndOpen(driver, `(${writeSeed.toString()})(arguments[0]);`, [{ tasks, blocks }], '/', '!!document.querySelector(\'[data-time="20:00"]\')', timeout);
 }
