@@ -162,6 +162,39 @@ describe('first start', () => {
   });
 });
 
+describe('schedule grid', () => {
+  it('puts the lines, the drop slots and the hour labels at their times', async () => {
+    const { page } = await open({ clock: { mode: 'fixed', time: berlin('07:00:00') } });
+    const place = await page.evaluate(() => {
+      const grid = document.querySelector('[data-testid="schedule-grid"]')!.getBoundingClientRect();
+      const boxes = (selector: string) =>
+        [...document.querySelectorAll(selector)].map((e) => {
+          const r = e.getBoundingClientRect();
+          return { top: r.top - grid.top, height: r.height, left: r.left - grid.left, width: r.width };
+        });
+      const slot = document.querySelector('[data-time="9:15"]')!.getBoundingClientRect();
+      return {
+        gridWidth: grid.width,
+        hours: boxes('[data-line="hour"]'),
+        quarters: boxes('[data-line="quarter"]'),
+        slots: boxes('[data-time]'),
+        labels: boxes('[data-hour]').map((b) => b.top),
+        pm: boxes('[data-hour="12"] > span')[0],
+        // Slots lie above the lines: a press between lines lands on a slot.
+        hit: document.elementFromPoint(slot.left + slot.width / 2, slot.top + 1)?.getAttribute('data-time'),
+      };
+    });
+    const full = { left: 0, width: place.gridWidth };
+    expect(place.hours).toEqual(Array.from({ length: 13 }, (_, i) => ({ top: 60 * i, height: 1, ...full })));
+    expect(place.quarters).toEqual(Array.from({ length: 48 }, (_, i) => ({ top: 15 * (i + 1) + 0.25, height: 1, ...full })));
+    expect(place.slots).toEqual(Array.from({ length: 49 }, (_, i) => ({ top: 15 * i, height: 15, ...full })));
+    // Each number's 16 px line is centred on its hour line; "PM" ends where the 12's box begins.
+    expect(place.labels).toEqual(Array.from({ length: 13 }, (_, i) => 60 * i - 8));
+    expect([place.pm.top, place.pm.height]).toEqual([4 * 60 - 8 - 12, 12]);
+    expect(place.hit).toBe('9:15');
+  });
+});
+
 describe('NOW card', () => {
   const block = blockJson('t1', 'Write\nreport', berlin('10:00:00'), berlin('10:30:00'));
 

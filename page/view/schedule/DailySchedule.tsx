@@ -72,20 +72,24 @@ export function DailySchedule() {
     ),
     [hourHeight],
   );
+  // The lines and the slots each stand in the normal flow of one positioned
+  // box instead of being positioned one by one: the engine then keeps one
+  // layer for each group instead of one per line and per slot, which made up
+  // a large share of the first frame's drawing time. Each line is a 1 px
+  // border, the gap between two lines the rest of their distance.
   const gridLines = useMemo(
     () => (
       <>
-        {HOURS.map((hour, i) => (
-          <div key={`h${hour}`} className={styles.hourLine} style={{ top: hourHeight * i }} data-line="hour" />
-        ))}
-        {QUARTER_LINES.map((i) => (
-          <div
-            key={`q${i}`}
-            className={styles.quarterLine}
-            style={{ top: (hourHeight * (i + 1)) / 4 + 0.25 }}
-            data-line="quarter"
-          />
-        ))}
+        <div className={styles.lines} style={{ rowGap: hourHeight - 1 }}>
+          {HOURS.map((hour) => (
+            <div key={`h${hour}`} className={styles.hourLine} data-line="hour" />
+          ))}
+        </div>
+        <div className={styles.lines} style={{ top: hourHeight / 4 + 0.25, rowGap: hourHeight / 4 - 1 }}>
+          {QUARTER_LINES.map((i) => (
+            <div key={`q${i}`} className={styles.quarterLine} data-line="quarter" />
+          ))}
+        </div>
       </>
     ),
     [hourHeight],
@@ -109,9 +113,11 @@ export function DailySchedule() {
         {labelColumn}
         <div className={styles.grid} style={{ height: gridHeight(hourHeight) }} data-testid="schedule-grid">
           {gridLines}
-          {TIME_SLOTS.map((slot) => (
-            <TimeSlot key={slot.id} slot={slot} day={shownDay} hourHeight={hourHeight} />
-          ))}
+          <div className={styles.slots}>
+            {TIME_SLOTS.map((slot) => (
+              <TimeSlot key={slot.id} slot={slot} day={shownDay} hourHeight={hourHeight} />
+            ))}
+          </div>
           <DropPreview
             draggingBlockId={drag.draggingBlockId}
             draggingBlockDuration={drag.draggingBlockDuration}

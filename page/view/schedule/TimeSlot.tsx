@@ -1,8 +1,7 @@
 import { memo, useMemo } from 'react';
 import { useDroppable } from '@dnd-kit/core';
 import { slotPayload } from '../dnd/payload';
-import { offsetOfTime, slotLabel, type TimeSlotDescriptor } from './geometry';
-import styles from './DailySchedule.module.css';
+import { slotLabel, type TimeSlotDescriptor } from './geometry';
 
 export interface TimeSlotProps {
   slot: TimeSlotDescriptor;
@@ -13,6 +12,8 @@ export interface TimeSlotProps {
 /**
  * One quarter-hour drop target. It draws nothing; the drop preview shows the
  * target. It keeps its registration when the day changes, only its data follows.
+ * It takes its place in the flow of the schedule's slot box, a quarter hour
+ * below the slot before it, so the slots are rendered in order from 08:00.
  */
 export const TimeSlot = memo(function TimeSlot({ slot, day, hourHeight }: TimeSlotProps) {
   const { hour, minute } = slot;
@@ -21,8 +22,7 @@ export const TimeSlot = memo(function TimeSlot({ slot, day, hourHeight }: TimeSl
   return (
     <div
       ref={setNodeRef}
-      className={styles.slot}
-      style={{ top: offsetOfTime(slot.hour, slot.minute, hourHeight), height: hourHeight / 4 }}
+      style={{ height: hourHeight / 4 }}
       data-time={slotLabel(slot.hour, slot.minute)}
     />
   );
