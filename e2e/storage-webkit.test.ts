@@ -5,8 +5,7 @@ import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { By, Key, type WebDriver } from 'selenium-webdriver';
-import { openPath, startWebKitSession, tempHome, waitForDocument, type TempHome, type WebKitSession } from './support/webkit';
-import { PLAIN_PATH } from './dnd-support';
+import { PAGE_DRAWN, startWebKitSession, tempHome, writeStorageAndOpen, type TempHome, type WebKitSession } from './support/webkit';
 
 const SET_ASIDE_TITLE = 'Saved tasks set aside';
 const SET_ASIDE_DESCRIPTION = 'Some saved tasks could not be read and were kept aside.';
@@ -37,27 +36,19 @@ const toastTexts = () =>
  * given as { repeat, times } is built in the page), and loads the planner afresh.
  */
 async function load(items: Record<string, string | { prefix: string; repeat: string; times: number; suffix?: string }>) {
-  // Written from a page without the planner, which would write its own lists
-  // once drawn and keeps the set-aside database open.
-  await openPath(driver, PLAIN_PATH, 'true', 30_000);
-  await driver.executeAsyncScript(
+  // Written from a page without the planner, which also keeps the set-aside database open.
+  await writeStorageAndOpen(
+    driver,
     `const done = arguments[arguments.length - 1];
-     window.__stale = true;
      localStorage.clear();
      for (const [k, v] of Object.entries(arguments[0])) {
        localStorage.setItem(k, typeof v === 'string' ? v : v.prefix + v.repeat.repeat(v.times) + (v.suffix ?? ''));
      }
      const deleting = indexedDB.deleteDatabase('dayloft');
-     deleting.onsuccess = deleting.onerror = deleting.onblocked = () => {
-       done();
-       // Navigate after the script has returned, so the command is not cut off by the unload.
-       setTimeout(() => { location.href = '/'; }, 0);
-     };`,
-    items,
-  );
-  await waitForDocument(
-    driver,
-    'return !window.__stale && document.readyState === "complete" && document.getElementById("root").childElementCount > 0',
+     deleting.onsuccess = deleting.onerror = deleting.onblocked = () => done();`,
+    [items],
+    '/',
+    PAGE_DRAWN,
     30_000,
   );
 }

@@ -203,7 +203,7 @@ export async function waitForDocument(driver: WebDriver, readyScript: string, ti
  * `readyScript` (an expression) with true. The navigation is left to a timer
  * so that the script returns before the page unloads.
  */
-export async function openPath(driver: WebDriver, path: string, readyScript: string, timeout = 10_000): Promise<void> {
+async function openPath(driver: WebDriver, path: string, readyScript: string, timeout = 10_000): Promise<void> {
   await driver.executeScript('window.__stale = true; const to = arguments[0]; setTimeout(() => { location.href = to; }, 0);', path);
   await waitForDocument(driver, `return !window.__stale && document.readyState === "complete" && (${readyScript})`, timeout);
 }
@@ -211,20 +211,24 @@ export async function openPath(driver: WebDriver, path: string, readyScript: str
 /**
  * Runs `script` on a page without the planner, then opens `path` until it
  * answers `readyScript`: a planner page writes its lists as loaded once it has
- * been drawn, which can come after a write made right after its load.
+ * been drawn, which can come after a write made right after its load. The
+ * script is asynchronous: it calls its last argument when it is done.
  */
-async function writeStorageAndOpen(
+export async function writeStorageAndOpen(
   driver: WebDriver,
   script: string,
   args: unknown[],
   path: string,
   readyScript: string,
-  timeout: number,
+  timeout = 10_000,
 ): Promise<void> {
   await openPath(driver, PLAIN_PATH, 'true', timeout);
-  await driver.executeScript(script, ...args);
+  await driver.executeAsyncScript(script, ...args);
   await openPath(driver, path, readyScript, timeout);
 }
+
+/** The ready check of a planner page: its root holds what the page draws. */
+export const PAGE_DRAWN = 'document.getElementById("root").childElementCount > 0';
 
 /** Clears local storage, writes `storage`, and loads `path` afresh (a new document and a new store). */
 export async function reloadWithStorage(
@@ -235,10 +239,10 @@ export async function reloadWithStorage(
 ): Promise<void> {
   await writeStorageAndOpen(
     driver,
-    'localStorage.clear(); for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);',
+    'localStorage.clear(); for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v); arguments[1]();',
     [storage],
     path,
-    'document.getElementById("root").childElementCount > 0',
+    PAGE_DRAWN,
     timeout,
   );
 }
@@ -275,5 +279,5 @@ export function webKitSessionPerFile(): FileSession {
 
 /** Replaces the stored lists with `tasks` and `blocks` and opens the planner on them, until it shows its schedule. */
 export async function seedAndReload(driver: WebDriver, tasks: SeedTask[], blocks: SeedBlock[] = [], timeout = 10_000): Promise<void> {
-  await writeStorageAndOpen(driver, `(${writeSeed.toString()})(arguments[0]);`, [{ tasks, blocks }], '/', '!!document.querySelector(\'[data-time="20:00"]\')', timeout);
+  await writeStorageAndOpen(driver, `(${writeSeed.toString()})(arguments[0]); arguments[1]();`, [{ tasks, blocks }], '/', '!!document.querySelector(\'[data-time="20:00"]\')', timeout);
 }
