@@ -2,7 +2,7 @@ import { addMinutes, set, subMinutes } from 'date-fns';
 import type { TaskContextValue } from '../../store/types';
 import { scheduleEndOfDay } from '../../store/scheduleDay';
 import { defaultDurationMinutes } from '../schedule/geometry';
-import { parseSlotId, unchecked } from './payload';
+import { nonEmptyText, parseSlotId, unchecked } from './payload';
 
 /**
  * The dragged item as the drag context hands it over: its identifier and
@@ -22,10 +22,6 @@ export interface DropTarget {
 export type DropOperations = Pick<TaskContextValue, 'reorderBrainDumpTasks' | 'scheduleTask' | 'moveScheduledTask'>;
 
 export type DropLogger = Pick<Console, 'log' | 'warn' | 'error'>;
-
-function nonEmptyText(value: unknown): value is string {
-  return typeof value === 'string' && value.length > 0;
-}
 
 /** The day a slot's `date` names; one that reads as no valid day counts as missing. */
 function validDay(value: unknown): Date | null {

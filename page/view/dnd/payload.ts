@@ -87,11 +87,13 @@ export function slotPayload(day: Date, hour: number, minute: number): SlotPayloa
 }
 
 const isText = (value: unknown): value is string => typeof value === 'string';
+/** A text with at least one character: what every identifier in a payload must be. */
+export const nonEmptyText = (value: unknown): value is string => isText(value) && value.length > 0;
 const isInstant = (value: unknown): value is Date => value instanceof Date && !Number.isNaN(value.getTime());
 
 export function isRowPayload(data: unknown): data is RowPayload {
   const p = unchecked(data);
-  return (p.source === 'braindump' || p.source === 'goals') && isText(p.taskId) && p.taskId !== '' && isText(p.content);
+  return (p.source === 'braindump' || p.source === 'goals') && nonEmptyText(p.taskId) && isText(p.content);
 }
 
 export function isBlockPayload(data: unknown): data is BlockPayload {
@@ -99,8 +101,7 @@ export function isBlockPayload(data: unknown): data is BlockPayload {
   const task = unchecked(p.task);
   return (
     p.source === 'scheduledTask' &&
-    isText(p.instanceId) &&
-    p.instanceId !== '' &&
+    nonEmptyText(p.instanceId) &&
     isText(p.taskId) &&
     isInstant(p.startTime) &&
     isInstant(p.endTime) &&

@@ -27,7 +27,7 @@ export function trackingAtStart(active: Pick<Active, 'id' | 'data'>): DragTracki
       draggingTaskContent: data.task.content || null,
     };
   }
-  return { ...NONE, draggingTaskContent: isRowPayload(data) && data.content ? data.content : null };
+  return { ...NONE, draggingTaskContent: (isRowPayload(data) && data.content) || null };
 }
 
 /** Follows the page's drag context: the dragged item and the target it is over. */
