@@ -1,5 +1,7 @@
 #include "core/navigation.h"
 
+#include <glib.h>
+
 namespace dayloft {
 
 bool on_origin(std::string_view uri, std::string_view origin) {
@@ -28,6 +30,12 @@ std::string origin_only_content_rules(std::string_view origin) {
   return R"([{"trigger":{"url-filter":".*"},"action":{"type":"block"}},)"
          R"({"trigger":{"url-filter":")" +
          pattern + R"("},"action":{"type":"ignore-previous-rules"}}])";
+}
+
+std::string content_rules_name(std::string_view rules) {
+  g_autofree gchar* digest =
+      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(rules.data()), rules.size());
+  return std::string("page-origin-only-") + digest;
 }
 
 }  // namespace dayloft

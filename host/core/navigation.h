@@ -22,4 +22,8 @@ bool may_navigate(std::string_view uri, std::string_view origin);
 // were ever injected into the page.
 std::string origin_only_content_rules(std::string_view origin);
 
+// The name the compiled form of `rules` is kept under: it follows the rules'
+// text, so a start finds its rules compiled unless they have changed.
+std::string content_rules_name(std::string_view rules);
+
 }  // namespace dayloft

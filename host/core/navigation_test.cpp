@@ -58,5 +58,14 @@ TEST(ContentRules, TheOriginsSpecialCharactersAreMatchedLiterally) {
   EXPECT_NE(rules.find(R"("url-filter":"^app://a\\.b\\+c/")"), std::string::npos) << rules;
 }
 
+TEST(ContentRules, TheCompiledFormIsNamedAfterTheRulesText) {
+  const std::string page = origin_only_content_rules(kOrigin);
+  EXPECT_EQ(content_rules_name(page), content_rules_name(origin_only_content_rules(kOrigin)));
+  EXPECT_NE(content_rules_name(page), content_rules_name(origin_only_content_rules("dayloft://other")));
+  // The SHA-256 of the text, in hex, after a readable prefix.
+  EXPECT_EQ(content_rules_name("abc"),
+            "page-origin-only-ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
 }  // namespace
 }  // namespace dayloft

@@ -22,8 +22,6 @@ constexpr int kLargestWindowIcon = 128;
 // The page's own background colour (--color-page of its stylesheet).
 constexpr const char* kPageBackground = "#0E0E0E";
 
-bool is_png(const std::string& path) { return path.size() > 4 && path.ends_with(".png"); }
-
 }  // namespace
 
 // --- icons -----------------------------------------------------------------------
@@ -32,7 +30,6 @@ GObjectPtr<GdkPixbuf> install_window_icons(std::span<const std::string> bundle_i
                                            int logo_size) {
   std::vector<GObjectPtr<GdkPixbuf>> images;
   for (const std::string& path : bundle_icons) {
-    if (!is_png(path)) continue;
     const std::string resource = kIconResourcePrefix + path;
     g_autoptr(GBytes) file = g_resources_lookup_data(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     if (file == nullptr) continue;

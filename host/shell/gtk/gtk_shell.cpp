@@ -243,41 +243,44 @@ void load_page_when_ready(Shell& shell) {
 }
 
 #ifndef DAYLOFT_DEV
-// The compiled rules are kept under a name that follows the rules' text, so
-// a start finds them compiled unless the rules have changed.
 const std::string& filter_rules() {
   static const std::string rules = origin_only_content_rules(kPageOrigin);
   return rules;
 }
-std::string filter_name() {
-  g_autofree gchar* digest = g_compute_checksum_for_string(G_CHECKSUM_SHA256, filter_rules().c_str(), -1);
-  return std::string("page-origin-only-") + digest;
+
+void use_filter(Shell& shell, WebKitUserContentFilter* filter, GError* error) {
+  if (!filter) {
+    shell.failure = std::string("cannot set up the web view's content filter: ") + error->message;
+    g_application_quit(G_APPLICATION(shell.app.get()));
+    return;
+  }
+  webkit_user_content_manager_add_filter(shell.user_content.get(), filter);
+  shell.filter_ready = true;
+  load_page_when_ready(shell);
 }
 
-void content_filter_ready(GObject* store, GAsyncResult* result, gpointer data, bool compiled) {
+void content_filter_saved(GObject* store, GAsyncResult* result, gpointer data) {
   g_autoptr(GError) error = nullptr;
-  auto* filter_store = WEBKIT_USER_CONTENT_FILTER_STORE(store);
   g_autoptr(WebKitUserContentFilter) filter =
-      compiled ? webkit_user_content_filter_store_save_finish(filter_store, result, &error)
-               : webkit_user_content_filter_store_load_finish(filter_store, result, &error);
+      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // the shell is gone
+  use_filter(*static_cast<Shell*>(data), filter, error);
+}
+
+void content_filter_loaded(GObject* store, GAsyncResult* result, gpointer data) {
+  auto* filter_store = WEBKIT_USER_CONTENT_FILTER_STORE(store);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(WebKitUserContentFilter) filter = webkit_user_content_filter_store_load_finish(filter_store, result, &error);
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;  // the shell is gone
   auto* shell = static_cast<Shell*>(data);
-  if (!filter && !compiled) {
-    // Not compiled yet (a first start, or other rules): compile them now.
-    g_autoptr(GBytes) source = g_bytes_new(filter_rules().data(), filter_rules().size());
-    webkit_user_content_filter_store_save(
-        filter_store, filter_name().c_str(), source, shell->pending.get(),
-        +[](GObject* s, GAsyncResult* r, gpointer d) { content_filter_ready(s, r, d, true); }, shell);
+  if (filter) {
+    use_filter(*shell, filter, nullptr);
     return;
   }
-  if (!filter) {
-    shell->failure = std::string("cannot set up the web view's content filter: ") + error->message;
-    g_application_quit(G_APPLICATION(shell->app.get()));
-    return;
-  }
-  webkit_user_content_manager_add_filter(shell->user_content.get(), filter);
-  shell->filter_ready = true;
-  load_page_when_ready(*shell);
+  // Not compiled yet (a first start, or other rules): compile them now.
+  g_autoptr(GBytes) source = g_bytes_new(filter_rules().data(), filter_rules().size());
+  webkit_user_content_filter_store_save(filter_store, content_rules_name(filter_rules()).c_str(), source,
+                                        shell->pending.get(), content_filter_saved, shell);
 }
 #endif
 
@@ -294,9 +297,8 @@ void install_content_filter(Shell& shell) {
 #else
   g_autofree gchar* path = g_build_filename(shell.folders.cache.c_str(), "content-filters", nullptr);
   g_autoptr(WebKitUserContentFilterStore) store = webkit_user_content_filter_store_new(path);
-  webkit_user_content_filter_store_load(
-      store, filter_name().c_str(), shell.pending.get(),
-      +[](GObject* s, GAsyncResult* r, gpointer d) { content_filter_ready(s, r, d, false); }, &shell);
+  webkit_user_content_filter_store_load(store, content_rules_name(filter_rules()).c_str(), shell.pending.get(),
+                                        content_filter_loaded, &shell);
 #endif
 }
 
@@ -713,8 +715,8 @@ void activate(GApplication*, gpointer data) {
   }
 }
 
-// Every window gets the bundle's icons in all their sizes, and the About
-// dialog the 128 px one.
+// Every window gets the bundle's icons up to the largest size X11 takes, and
+// the About dialog the 128 px one.
 void set_default_icons(Shell& shell) {
   shell.icon = gtk_desktop::install_window_icons(shell.context.bundle.icons, shell.context.default_window_icon, 128);
 }
