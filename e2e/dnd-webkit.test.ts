@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { By, Key, Origin } from 'selenium-webdriver';
-import { seedAndReload, webKitSessionPerFile } from './support/webkit';
+import { seedAndOpen, webKitSessionPerFile } from './support/webkit';
 import {
   MANY_TASKS,
   blockSelector,
@@ -33,7 +33,7 @@ const webkit = webKitSessionPerFile();
 
 const { js } = webkit;
 
-const seed = (tasks: SeedTask[], blocks: SeedBlock[] = []) => seedAndReload(webkit.driver, tasks, blocks);
+const seed = (tasks: SeedTask[], blocks: SeedBlock[] = []) => seedAndOpen(webkit.driver, tasks, blocks);
 
 const storedBlocks = () => js<StoredBlockTimes[]>(`return (${readStoredBlocks.toString()})()`);
 const storedTaskOrder = () => js<string[]>(`return (${readTaskOrder.toString()})()`);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { By, Key, Origin } from 'selenium-webdriver';
-import { seedAndReload, webKitSessionPerFile } from './support/webkit';
+import { seedAndOpen, webKitSessionPerFile } from './support/webkit';
 import { readFocusLook, type FocusLook } from './support/focus';
 import { rowSelector, type SeedBlock, type SeedTask } from './dnd-support';
 
@@ -13,7 +13,7 @@ const { js } = webkit;
 const look = () => js<FocusLook | null>(`return (${readFocusLook.toString()})()`);
 const press = (key: string) => webkit.driver.actions().sendKeys(key).perform();
 
-const seed = (tasks: SeedTask[], blocks: SeedBlock[] = []) => seedAndReload(webkit.driver, tasks, blocks);
+const seed = (tasks: SeedTask[], blocks: SeedBlock[] = []) => seedAndOpen(webkit.driver, tasks, blocks);
 
 /** A real click through the engine's input, at the element's centre. */
 async function click(selector: string) {

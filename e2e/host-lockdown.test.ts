@@ -100,7 +100,9 @@ describe('the web process', () => {
     const namespace = (pid: number, kind: string) => readlinkSync(`/proc/${pid}/ns/${kind}`);
     for (const kind of ['mnt', 'net']) expect(namespace(web, kind), kind).not.toBe(namespace(app.child.pid!, kind));
     // The page's local storage (written by the network process) and the
-    // app's lock are there for the app, not for the page's process.
+    // app's lock are there for the app, not for the page's process. Its root
+    // must be readable for their absence there to mean anything.
+    expect(existsSync(`/proc/${web}/root/usr`), 'the sandbox root is readable').toBe(true);
     for (const name of ['localstorage', 'instance.lock']) {
       const path = `${desktop.home.env.XDG_DATA_HOME}/tech.orchell.dayloft/${name}`;
       await until(path, async () => (existsSync(path) ? true : undefined));

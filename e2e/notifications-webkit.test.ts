@@ -9,7 +9,7 @@ import { promisify } from 'node:util';
 import { afterEach, describe, expect, it } from 'vitest';
 import { hostBinary } from './support/server';
 import {
-  reloadWithStorage,
+  openWithStorage,
   startSessionBus,
   startWebKitSession,
   stopChild,
@@ -112,7 +112,7 @@ async function loadWithBlock(session: WebKitSession, content: string, startIn: n
       scheduledTasks: JSON.stringify([block]),
     };
     // The first load of a new session can take long on a busy machine.
-    await reloadWithStorage(session.driver, '/', storage, 60_000);
+    await openWithStorage(session.driver, '/', storage, 60_000);
     if (startIn <= 0 || (await pageNow(session)) < start - 300 || attempt === 5) return { start, end };
   }
 }

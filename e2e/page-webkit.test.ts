@@ -5,14 +5,14 @@ import { describe, expect, it } from 'vitest';
 import { By, Key, Origin, type WebElement } from 'selenium-webdriver';
 import { format } from 'date-fns';
 import { enUS } from 'date-fns/locale';
-import { reloadWithStorage, waitForDocument, webKitSessionPerFile } from './support/webkit';
+import { openWithStorage, waitForDocument, webKitSessionPerFile } from './support/webkit';
 
 const webkit = webKitSessionPerFile();
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 /** Clears local storage, writes `storage`, and loads `path` afresh (a new document and a new store). */
-const load = (path = '/', storage: Record<string, string> = {}) => reloadWithStorage(webkit.driver, path, storage);
+const load = (path = '/', storage: Record<string, string> = {}) => openWithStorage(webkit.driver, path, storage);
 
 function blockAround(nowMs: number, content: string, extra: Record<string, unknown> = {}) {
   const start = nowMs - 5 * 60_000;

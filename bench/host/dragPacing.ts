@@ -1,5 +1,5 @@
 import { Origin, type WebDriver } from 'selenium-webdriver';
-import { seedAndReload, startWebKitSession } from '../../e2e/support/webkit';
+import { seedAndOpen, startWebKitSession } from '../../e2e/support/webkit';
 import type { SeedTask } from '../../e2e/dnd-support';
 
 // Drag frame pacing in the app's own engine, per hardware-acceleration policy
@@ -75,7 +75,7 @@ async function measurePolicy(policy: string): Promise<string> {
   const js = <T>(script: string, ...args: unknown[]) => driver.executeScript(script, ...args) as Promise<T>;
   try {
     const seed = { tasks: [TASK], blocks: [{ task: TASK, start: '09:00', end: '10:00' }] };
-    await seedAndReload(driver, seed.tasks, seed.blocks);
+    await seedAndOpen(driver, seed.tasks, seed.blocks);
     const intervals: number[] = [];
     let own = 0;
     let total = 0;

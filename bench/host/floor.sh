@@ -38,7 +38,7 @@ fi
 runs=${1:-7}
 shift || true
 policies=("${@:-never}")
-[ -x "$perf/build.sh" ] || [ -f "$perf/build.sh" ] || { echo "floor.sh: no build.sh in $perf (set DAYLOFT_PERF_DIR)" >&2; exit 2; }
+[ -f "$perf/build.sh" ] || { echo "floor.sh: no build.sh in $perf (set DAYLOFT_PERF_DIR)" >&2; exit 2; }
 [ -x "$app" ] || { echo "floor.sh: $app is not built (bash scripts/build.sh)" >&2; exit 2; }
 bin=$(bash "$perf/build.sh" | tail -n 1) || { echo "floor.sh: could not build the floor tools (gcc, g++, libx11-dev, libwebkit2gtk-4.1-dev)" >&2; exit 2; }
 

@@ -3,7 +3,7 @@
 // against the engine's local storage. Needs a display (Xvfb will do).
 import { fileURLToPath } from 'node:url';
 import { build, type Rolldown } from 'vite';
-import { startWebKitSession, waitForDocument } from '../../e2e/support/webkit';
+import { openPath, startWebKitSession } from '../../e2e/support/webkit';
 import { table, type SizeResult } from './storeBench';
 
 /** The page-side benchmark as one script that defines `DayloftStoreBench`. */
@@ -29,8 +29,7 @@ export async function main(sizes = [1_000, 2_920, 10_000], sampleShare = 0.1): P
     await driver.manage().setTimeouts({ script: 1_800_000 });
     // A path without the planner, so that no store of the page's own runs
     // beside the benchmark's and writes to the same keys.
-    await driver.executeScript("window.__stale = true; setTimeout(() => { location.href = '/store-benchmark'; }, 0);");
-    await waitForDocument(driver, 'return !window.__stale && document.readyState === "complete" && location.pathname === "/store-benchmark"', 30_000);
+    await openPath(driver, '/store-benchmark', 'location.pathname === "/store-benchmark"', 30_000);
     await driver.executeScript(`${code}\nwindow.DayloftStoreBench = DayloftStoreBench;`);
     const results: SizeResult[] = [];
     for (const size of sizes) {

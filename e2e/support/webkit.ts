@@ -203,7 +203,7 @@ export async function waitForDocument(driver: WebDriver, readyScript: string, ti
  * `readyScript` (an expression) with true. The navigation is left to a timer
  * so that the script returns before the page unloads.
  */
-async function openPath(driver: WebDriver, path: string, readyScript: string, timeout = 10_000): Promise<void> {
+export async function openPath(driver: WebDriver, path: string, readyScript: string, timeout = 10_000): Promise<void> {
   await driver.executeScript('window.__stale = true; const to = arguments[0]; setTimeout(() => { location.href = to; }, 0);', path);
   await waitForDocument(driver, `return !window.__stale && document.readyState === "complete" && (${readyScript})`, timeout);
 }
@@ -231,7 +231,7 @@ export async function writeStorageAndOpen(
 export const PAGE_DRAWN = 'document.getElementById("root").childElementCount > 0';
 
 /** Clears local storage, writes `storage`, and loads `path` afresh (a new document and a new store). */
-export async function reloadWithStorage(
+export async function openWithStorage(
   driver: WebDriver,
   path = '/',
   storage: Record<string, string> = {},
@@ -278,6 +278,6 @@ export function webKitSessionPerFile(): FileSession {
 }
 
 /** Replaces the stored lists with `tasks` and `blocks` and opens the planner on them, until it shows its schedule. */
-export async function seedAndReload(driver: WebDriver, tasks: SeedTask[], blocks: SeedBlock[] = [], timeout = 10_000): Promise<void> {
+export async function seedAndOpen(driver: WebDriver, tasks: SeedTask[], blocks: SeedBlock[] = [], timeout = 10_000): Promise<void> {
   await writeStorageAndOpen(driver, `(${writeSeed.toString()})(arguments[0]); arguments[1]();`, [{ tasks, blocks }], '/', '!!document.querySelector(\'[data-time="20:00"]\')', timeout);
 }
