@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render } from '@testing-library/react';
-import { ThemeProvider, THEME_STORAGE_KEY, useTheme } from './ThemeProvider';
+import { ThemeProvider, useTheme } from './ThemeProvider';
+import { THEME_STORAGE_KEY } from './themeName';
 
 const root = document.documentElement;
 
