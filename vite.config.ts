@@ -1,7 +1,6 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
-import { firstPicture } from './page/files/firstPicturePlugin.ts';
 
 const here = (p: string) => fileURLToPath(new URL(p, import.meta.url));
 
@@ -17,14 +16,7 @@ export default defineConfig({
   // The document's script lies beside the root (../view/main.tsx), which the
   // dev server asks for as /view/main.tsx; a build resolves it by file path.
   resolve: { alias: [{ find: /^\/view\//, replacement: `${here('./page/view')}/` }] },
-  plugins: [
-    react(),
-    firstPicture({
-      configFile: here('./vite.config.ts'),
-      markupModule: here('./page/view/firstPictureMarkup.tsx'),
-      startEntry: here('./page/view/firstPictureStart.ts'),
-    }),
-  ],
+  plugins: [react()],
   build: {
     outDir: here('./dist'),
     emptyOutDir: true,

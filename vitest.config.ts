@@ -43,14 +43,6 @@ export default defineConfig({
       {
         extends: true as const,
         test: {
-          name: 'build',
-          include: ['page/files/**/*.test.ts'],
-          environment: 'node',
-        },
-      },
-      {
-        extends: true as const,
-        test: {
           name: 'e2e',
           include: ['e2e/**/*.test.ts'],
           environment: 'node',

@@ -49,8 +49,6 @@ interface OpenOptions extends PageOptions {
   path?: string;
   /** "fixed": Date frozen at `time`; "paused": fake timers, paused a little after `time`. */
   clock?: { mode: 'fixed' | 'paused'; time: Date };
-  /** The application's script fails to load: what the document shows by itself. */
-  withoutScript?: boolean;
 }
 
 interface Opened {
@@ -74,7 +72,6 @@ async function open(opts: OpenOptions = {}): Promise<Opened> {
   }
   if (opts.clock?.mode === 'fixed') await page.clock.setFixedTime(opts.clock.time);
   if (opts.clock?.mode === 'paused') await page.clock.install({ time: opts.clock.time });
-  if (opts.withoutScript) await page.route('**/assets/*.js', (route) => route.abort());
   await page.goto(new URL(opts.path ?? '/', server.url).href);
   if (opts.clock?.mode === 'paused') await page.clock.pauseAt(opts.clock.time.getTime() + 5_000);
   return { page, errors };
@@ -162,50 +159,6 @@ describe('first start', () => {
     expect(await css(button, 'transition-duration')).toBe('0.15s');
     await button.hover();
     await expect.poll(() => css(button, 'color')).toBe('rgb(255, 255, 255)');
-  });
-});
-
-describe('the picture before the script', () => {
-  const rootState = (page: Page) =>
-    page.evaluate(() => {
-      const root = document.getElementById('root')!;
-      return { inert: root.inert, children: root.childElementCount, theme: document.documentElement.className };
-    });
-
-  // The document alone must look exactly like the application's first frame,
-  // with the date and the present-time line of the moment it opens at.
-  it.each([
-    ['inside the schedule hours', '09:37:00', true],
-    ['after the last hour', '21:10:00', false],
-  ])('is the application\'s own first frame %s', async (_when, hms, line) => {
-    const clock = { mode: 'fixed' as const, time: berlin(hms) };
-    const before = await open({ clock, withoutScript: true });
-    expect(await rootState(before.page)).toMatchObject({ inert: true, theme: 'light' });
-    expect(await before.page.getByText(TODAY, { exact: true }).count()).toBe(1);
-    expect(await before.page.getByTestId('present-line').count()).toBe(line ? 1 : 0);
-    const picture = await before.page.screenshot({ fullPage: true });
-
-    const after = await open({ clock });
-    await expect.poll(() => storageOf(after.page)).toHaveProperty('lastCheckDay');
-    expect(await rootState(after.page)).toMatchObject({ inert: false, theme: 'light' });
-    expect((await after.page.screenshot({ fullPage: true })).equals(picture)).toBe(true);
-    expect(after.errors).toEqual([]);
-  });
-
-  it.each([
-    ['a stored task', { storage: { brainDumpTasks: JSON.stringify([task('t1', 'Stored task')]) } }, 'light'],
-    ['a stored block', { storage: { scheduledTasks: JSON.stringify([blockJson('b', 'Block', berlin('10:00:00'), berlin('10:30:00'))]) } }, 'light'],
-    ['unreadable stored text', { storage: { goalTasks: '{not json' } }, 'light'],
-    ['the dark theme', { storage: { 'roriviv-theme': 'dark' } }, 'dark'],
-    ['another path', { path: '/tasks/today' }, 'light'],
-  ])('leaves the window blank with %s, and the application then draws', async (_what, opts, theme) => {
-    const clock = { mode: 'fixed' as const, time: berlin('09:37:00') };
-    const before = await open({ ...opts, clock, withoutScript: true });
-    expect(await rootState(before.page)).toEqual({ inert: true, children: 0, theme: '' });
-
-    const after = await open({ ...opts, clock });
-    await expect.poll(async () => (await rootState(after.page)).children).toBeGreaterThan(0);
-    expect(await rootState(after.page)).toMatchObject({ inert: false, theme });
   });
 });
 

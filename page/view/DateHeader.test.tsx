@@ -2,8 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
 import { setDefaultOptions } from 'date-fns';
 import { de, fr } from 'date-fns/locale';
-import { DateHeader } from './DateHeader';
-import { formatHeaderDate } from './headerDate';
+import { DateHeader, formatHeaderDate } from './DateHeader';
 
 afterEach(() => {
   cleanup();

@@ -1,7 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render } from '@testing-library/react';
-import { ThemeProvider, useTheme } from './ThemeProvider';
-import { THEME_STORAGE_KEY } from './themeName';
+import { ThemeProvider, THEME_STORAGE_KEY, useTheme } from './ThemeProvider';
 
 const root = document.documentElement;
 

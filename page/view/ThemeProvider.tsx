@@ -1,5 +1,8 @@
 import { createContext, useCallback, useContext, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
-import { DEFAULT_THEME, THEME_STORAGE_KEY } from './themeName';
+
+/** The storage key of the theme name. */
+export const THEME_STORAGE_KEY = 'roriviv-theme';
+export const DEFAULT_THEME = 'light';
 
 /** "light", "dark" or "system"; any other stored text is kept and adds no theme class. */
 export type Theme = string;

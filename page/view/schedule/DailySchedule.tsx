@@ -1,15 +1,24 @@
 import { useCallback, useMemo, useState } from 'react';
+import { isSameDay } from 'date-fns';
 import { useTaskContext } from '../../store/TaskProvider';
 import { sortTimeBlocksByStart, timeBlocksOnDay } from '../../store/timeBlocks';
 import type { Instant, TimeBlock } from '../../store/types';
 import { SCHEDULE_FIRST_HOUR, SCHEDULE_LAST_HOUR, blockCovers } from '../../store/scheduleDay';
 import { DropPreview } from './DropPreview';
-import { DEFAULT_HOUR_HEIGHT, HOURS_SHOWN, buildTimeSlots, gridHeight, presentLineOffset } from './geometry';
+import { DEFAULT_HOUR_HEIGHT, HOURS_SHOWN, buildTimeSlots, gridHeight, offsetOfDate } from './geometry';
 import { TimeBlockView } from './TimeBlockView';
 import { TimeSlot } from './TimeSlot';
 import { useDragMonitor } from './useDragMonitor';
 import { useScheduleClock } from './useScheduleClock';
 import styles from './DailySchedule.module.css';
+
+/** Pixel offset of the present-time line, or null while it is hidden. */
+export function presentLineOffset(now: Date, shownDay: Date, hourHeight: number): number | null {
+  if (!isSameDay(now, shownDay)) return null;
+  const minutes = now.getHours() * 60 + now.getMinutes();
+  if (minutes < SCHEDULE_FIRST_HOUR * 60 || minutes > SCHEDULE_LAST_HOUR * 60) return null;
+  return offsetOfDate(now, hourHeight);
+}
 
 /**
  * The shown day's blocks by start, store order on equal starts; blocks that

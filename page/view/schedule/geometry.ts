@@ -1,4 +1,3 @@
-import { isSameDay } from 'date-fns';
 import { SCHEDULE_FIRST_HOUR, SCHEDULE_LAST_HOUR } from '../../store/scheduleDay';
 import { slotId } from '../dnd/payload';
 
@@ -50,12 +49,4 @@ export function offsetOfDate(date: Date, hourHeight: number): number {
 
 export function gridHeight(hourHeight: number): number {
   return HOURS_SHOWN * hourHeight + 1;
-}
-
-/** Pixel offset of the present-time line, or null while it is hidden. */
-export function presentLineOffset(now: Date, shownDay: Date, hourHeight: number): number | null {
-  if (!isSameDay(now, shownDay)) return null;
-  const minutes = now.getHours() * 60 + now.getMinutes();
-  if (minutes < SCHEDULE_FIRST_HOUR * 60 || minutes > SCHEDULE_LAST_HOUR * 60) return null;
-  return offsetOfDate(now, hourHeight);
 }

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { formatTimeRange } from './formatTimeRange';
 import { previewLayout } from './DropPreview';
-import { buildTimeSlots, presentLineOffset } from './geometry';
+import { buildTimeSlots } from './geometry';
 import { resizeStep } from './resize';
-import { blocksInDrawingOrder } from './DailySchedule';
+import { blocksInDrawingOrder, presentLineOffset } from './DailySchedule';
 import type { TimeBlock } from '../../store/types';
 
 // The view project runs in Europe/Berlin: 29 March 2026 loses 02:00-03:00, 25 October 2026 repeats 02:00-03:00.
