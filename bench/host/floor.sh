@@ -20,10 +20,12 @@
 # region's upper rows. The machine is shared and noisy: compare ratios from one
 # run, never absolute times across runs.
 #
-# Usage: bash bench/host/floor.sh [RUNS] [POLICY...]
-#   RUNS    pairs per policy (default 7)
-#   POLICY  web view hardware acceleration: never (the app's choice), always,
-#           on-demand; several are measured one after the other (default: never)
+# Usage: bash bench/host/floor.sh [RUNS] [SUBJECT...]
+#   RUNS     rounds (default 7); each round starts every subject once, then the floor
+#   SUBJECT  a hardware acceleration policy for the build's app: never (the
+#            app's choice), always, on-demand; or LABEL=BINARY, another build of
+#            the app, run with the app's choice (bench/host/decompose.sh uses
+#            this). Default: never
 # Env: DAYLOFT_BUILD_DIR (default: build/ of this checkout), DAYLOFT_VC_TOP.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -37,9 +39,12 @@ if [ -z "${DAYLOFT_FLOOR_BUS:-}" ] && command -v dbus-run-session >/dev/null 2>&
 fi
 runs=${1:-7}
 shift || true
-policies=("${@:-never}")
+subjects=("${@:-never}")
 [ -f "$perf/build.sh" ] || { echo "floor.sh: no build.sh in $perf (set DAYLOFT_PERF_DIR)" >&2; exit 2; }
-[ -x "$app" ] || { echo "floor.sh: $app is not built (bash scripts/build.sh)" >&2; exit 2; }
+for subject in "${subjects[@]}"; do
+  bin_of=$app; [[ $subject == *=* ]] && bin_of=${subject#*=}
+  [ -x "$bin_of" ] || { echo "floor.sh: $bin_of is not built (bash scripts/build.sh)" >&2; exit 2; }
+done
 bin=$(bash "$perf/build.sh" | tail -n 1) || { echo "floor.sh: could not build the floor tools (gcc, g++, libx11-dev, libwebkit2gtk-4.1-dev)" >&2; exit 2; }
 
 # A display of our own with no window manager.
@@ -71,32 +76,47 @@ one() { # one Y0 COMMAND... -> "ms pss_kB" (ms is "timeout" when the picture nev
 }
 
 goal=1.10
-summary=()
-for policy in "${policies[@]}"; do
-  echo "== hardware acceleration: $policy, $runs pairs, app picture from y=$top"
-  log=$(mktemp)
-  for i in $(seq "$runs"); do
-    a=$(DAYLOFT_HARDWARE_ACCELERATION=$policy one "$top" "$app")
-    f=$(one 0 "$bin/floor")
-    echo "run $i: app ${a% *} ms ${a#* } kB | floor ${f% *} ms ${f#* } kB"
-  done | tee "$log"
-  line=$(python3 - "$log" <<'PY'
+log=$(mktemp)
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$log"' EXIT
+echo "== $runs rounds of: ${subjects[*]}, then the floor; app picture from y=$top"
+for i in $(seq "$runs"); do
+  line="run $i:"
+  for subject in "${subjects[@]}"; do
+    case $subject in
+      *=*) r=$(DAYLOFT_HARDWARE_ACCELERATION=never one "$top" "${subject#*=}") ;;
+      *) r=$(DAYLOFT_HARDWARE_ACCELERATION=$subject one "$top" "$app") ;;
+    esac
+    line="$line ${subject%%=*} ${r% *} ms ${r#* } kB |"
+  done
+  f=$(one 0 "$bin/floor")
+  echo "$line floor ${f% *} ms ${f#* } kB"
+done | tee "$log"
+echo "== ratios subject/floor (pairwise medians of the rounds where both settled, goal <= $goal)"
+python3 - "$log" "$goal" <<'PY' || { echo "floor.sh: no run settled (is the header bar $top px tall? set DAYLOFT_VC_TOP)" >&2; exit 1; }
 import sys, statistics as st
-rows = [l.split() for l in open(sys.argv[1]) if l.startswith("run") and "timeout" not in l]
-if not rows:
-    sys.exit(0)
-a = [float(r[3]) for r in rows]; ap = [float(r[5]) for r in rows]
-f = [float(r[9]) for r in rows]; fp = [float(r[11]) for r in rows]
-rt = st.median([x / y for x, y in zip(a, f)]); rp = st.median([x / y for x, y in zip(ap, fp)])
-print(f"{len(rows)} {st.median(a):.0f} {st.median(ap)/1024:.0f} {st.median(f):.0f} {st.median(fp)/1024:.0f} {rt:.2f} {rp:.2f}")
+goal = float(sys.argv[2])
+rounds = []
+for line in open(sys.argv[1]):
+    if not line.startswith("run"):
+        continue
+    cells = [c.split() for c in line.split(":", 1)[1].split("|")]
+    rounds.append({c[0]: (c[1], c[3]) for c in cells})
+floor = [r["floor"] for r in rounds]
+names = [n for n in rounds[0] if n != "floor"] if rounds else []
+shown = 0
+for name in names:
+    pairs = [(r[name], f) for r, f in zip(rounds, floor) if "timeout" not in (r[name][0], f[0])]
+    if not pairs:
+        print(f"{name}: never settled")
+        continue
+    shown += 1
+    t = [float(a[0]) / float(b[0]) for a, b in pairs]
+    p = [float(a[1]) / float(b[1]) for a, b in pairs]
+    rt, rp = st.median(t), st.median(p)
+    verdict = lambda r: f"{'within' if r <= goal else 'over'} {sys.argv[2]}"
+    print(f"{name}: visually complete {rt:.2f} x floor ({verdict(rt)}), PSS {rp:.2f} x floor ({verdict(rp)}), "
+          f"{len(pairs)} pairs; medians {st.median(float(a[0]) for a, _ in pairs):.0f} ms "
+          f"{st.median(float(a[1]) for a, _ in pairs) / 1024:.0f} MB, floor {st.median(float(b[0]) for _, b in pairs):.0f} ms "
+          f"{st.median(float(b[1]) for _, b in pairs) / 1024:.0f} MB")
+sys.exit(0 if shown else 1)
 PY
-)
-  rm -f "$log"
-  [ -n "$line" ] || { echo "floor.sh: no run settled (is the header bar $top px tall? set DAYLOFT_VC_TOP)" >&2; exit 1; }
-  read -r pairs am ap fm fp rt rp <<<"$line"
-  echo "median of $pairs pairs: app $am ms $ap MB, floor $fm ms $fp MB; pairwise median ratio time $rt, PSS $rp"
-  verdict() { awk -v r="$1" -v g="$goal" 'BEGIN { print (r <= g ? "within" : "over") }'; }
-  summary+=("$policy: visually complete $rt x floor ($(verdict "$rt") $goal), PSS $rp x floor ($(verdict "$rp") $goal), $pairs pairs")
-done
-echo "== ratios app/floor (pairwise medians, goal <= $goal)"
-printf '%s\n' "${summary[@]}"
