@@ -36,7 +36,8 @@ const toastTexts = () =>
  * given as { repeat, times } is built in the page), and loads the planner afresh.
  */
 async function load(items: Record<string, string | { prefix: string; repeat: string; times: number; suffix?: string }>) {
-  // Written from a page without the planner, which also keeps the set-aside database open.
+  // Written from a page without the planner, so that no planner holds the set-aside database open
+  // while it is deleted.
   await writeStorageAndOpen(
     driver,
     `const done = arguments[arguments.length - 1];

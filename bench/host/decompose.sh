@@ -31,7 +31,8 @@ cat >"$work/trivial.html" <<'HTML'
 HTML
 
 # The embedding follows the page build's stamp: a newer stamp embeds the
-# document in place without building the page again.
+# document in place without building the page again (a second later, so that
+# it is newer also where the file system keeps whole seconds).
 embed() { # NAME DOCUMENT
   cp "$2" "$work/dist/index.html"
   sleep 1

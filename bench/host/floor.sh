@@ -103,20 +103,19 @@ for line in open(sys.argv[1]):
     rounds.append({c[0]: (c[1], c[3]) for c in cells})
 floor = [r["floor"] for r in rounds]
 names = [n for n in rounds[0] if n != "floor"] if rounds else []
+verdict = lambda r: f"{'within' if r <= goal else 'over'} {sys.argv[2]}"
 shown = 0
 for name in names:
-    pairs = [(r[name], f) for r, f in zip(rounds, floor) if "timeout" not in (r[name][0], f[0])]
+    # (ms, kB) of the subject and of the floor, for the rounds where both settled.
+    pairs = [tuple(map(float, s + f)) for s, f in ((r[name], f) for r, f in zip(rounds, floor)) if "timeout" not in (s[0], f[0])]
     if not pairs:
         print(f"{name}: never settled")
         continue
     shown += 1
-    t = [float(a[0]) / float(b[0]) for a, b in pairs]
-    p = [float(a[1]) / float(b[1]) for a, b in pairs]
-    rt, rp = st.median(t), st.median(p)
-    verdict = lambda r: f"{'within' if r <= goal else 'over'} {sys.argv[2]}"
+    rt = st.median(a / b for a, _, b, _ in pairs)
+    rp = st.median(a / b for _, a, _, b in pairs)
+    ms, kb, fms, fkb = (st.median(column) for column in zip(*pairs))
     print(f"{name}: visually complete {rt:.2f} x floor ({verdict(rt)}), PSS {rp:.2f} x floor ({verdict(rp)}), "
-          f"{len(pairs)} pairs; medians {st.median(float(a[0]) for a, _ in pairs):.0f} ms "
-          f"{st.median(float(a[1]) for a, _ in pairs) / 1024:.0f} MB, floor {st.median(float(b[0]) for _, b in pairs):.0f} ms "
-          f"{st.median(float(b[1]) for _, b in pairs) / 1024:.0f} MB")
+          f"{len(pairs)} pairs; medians {ms:.0f} ms {kb / 1024:.0f} MB, floor {fms:.0f} ms {fkb / 1024:.0f} MB")
 sys.exit(0 if shown else 1)
 PY

@@ -247,6 +247,11 @@ const std::string& filter_rules() {
   static const std::string rules = origin_only_content_rules(kPageOrigin);
   return rules;
 }
+// Asked for when loading and again when a first start compiles the rules.
+const std::string& filter_name() {
+  static const std::string name = content_rules_name(filter_rules());
+  return name;
+}
 
 void use_filter(Shell& shell, WebKitUserContentFilter* filter, GError* error) {
   if (!filter) {
@@ -279,7 +284,7 @@ void content_filter_loaded(GObject* store, GAsyncResult* result, gpointer data) 
   }
   // Not compiled yet (a first start, or other rules): compile them now.
   g_autoptr(GBytes) source = g_bytes_new(filter_rules().data(), filter_rules().size());
-  webkit_user_content_filter_store_save(filter_store, content_rules_name(filter_rules()).c_str(), source,
+  webkit_user_content_filter_store_save(filter_store, filter_name().c_str(), source,
                                         shell->pending.get(), content_filter_saved, shell);
 }
 #endif
@@ -297,7 +302,7 @@ void install_content_filter(Shell& shell) {
 #else
   g_autofree gchar* path = g_build_filename(shell.folders.cache.c_str(), "content-filters", nullptr);
   g_autoptr(WebKitUserContentFilterStore) store = webkit_user_content_filter_store_new(path);
-  webkit_user_content_filter_store_load(store, content_rules_name(filter_rules()).c_str(), shell.pending.get(),
+  webkit_user_content_filter_store_load(store, filter_name().c_str(), shell.pending.get(),
                                         content_filter_loaded, &shell);
 #endif
 }
