@@ -18,7 +18,7 @@ import {
   type SeedBlock,
   type SeedTask,
   type StoredBlockTimes,
-} from './dnd-support';
+} from './support/planner';
 
 // The same drags in the app's own engine: the automation build of the app
 // under WebKitWebDriver, with pointer moves sent in small steps. The page runs

@@ -22,7 +22,7 @@ import {
   storedTaskOrder,
   type PagePlace,
   type SeedTask,
-} from './dnd-support';
+} from './support/planner';
 
 // Drags driven like a person in Chromium: press, move in small steps, release.
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { By, Key, Origin } from 'selenium-webdriver';
 import { seedAndOpen, webKitSessionPerFile } from './support/webkit';
 import { readFocusLook, type FocusLook } from './support/focus';
-import { rowSelector, type SeedBlock, type SeedTask } from './dnd-support';
+import { rowSelector, type SeedBlock, type SeedTask } from './support/planner';
 
 // The same focus looks in the app's own engine, whose own focus outline is
 // the one the theme must never show.

@@ -3,7 +3,7 @@ import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { launchChromium, newAppPage } from './support/chromium';
 import { startPageServer, type PageServer } from './support/server';
 import { readFocusLook } from './support/focus';
-import { TEST_NOW, TEST_ZONE, box, rowSelector, seed } from './dnd-support';
+import { TEST_NOW, TEST_ZONE, box, rowSelector, seed } from './support/planner';
 
 // One focus look in Chromium: the theme's ring for keyboard focus, nothing
 // for focus that follows a click, never the engine's outline.

@@ -1,7 +1,7 @@
 import type { Page } from 'playwright-core';
 import { launchChromium, newAppPage } from '../../e2e/support/chromium';
 import { startPageServer } from '../../e2e/support/server';
-import { TEST_ZONE } from '../../e2e/dnd-support';
+import { TEST_ZONE } from '../../e2e/support/planner';
 import { fixture, instrument, seedInView, servePageFrom, type Measured } from './dragBench';
 
 // Interleaved comparison of two page builds on the large case: one page per

@@ -3,7 +3,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { launchChromium, newAppPage } from '../../e2e/support/chromium';
 import { startPageServer } from '../../e2e/support/server';
-import { TEST_ZONE, seed, type SeedBlock, type SeedTask } from '../../e2e/dnd-support';
+import { TEST_ZONE, seed, type SeedBlock, type SeedTask } from '../../e2e/support/planner';
 
 // Drag benchmark: how long the page takes per pointer move while an item is
 // dragged (collision, sorting, preview), and from the release to the schedule

@@ -2,7 +2,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchChromium, newAppPage } from '../../e2e/support/chromium';
 import { buildDir, startPageServer } from '../../e2e/support/server';
-import { TEST_ZONE } from '../../e2e/dnd-support';
+import { TEST_ZONE } from '../../e2e/support/planner';
 import { fixture, seedInView, servePageFrom } from './dragBench';
 
 // Sampling profile of the large drag case, to see where the time goes:

@@ -1,6 +1,6 @@
 import { Origin, type WebDriver } from 'selenium-webdriver';
 import { seedAndOpen, startWebKitSession } from '../../e2e/support/webkit';
-import type { SeedTask } from '../../e2e/dnd-support';
+import type { SeedTask } from '../../e2e/support/planner';
 
 // Drag frame pacing in the app's own engine, per hardware-acceleration policy
 // of the web view: a time block is dragged through the schedule in small

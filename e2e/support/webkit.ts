@@ -7,7 +7,7 @@ import { createInterface } from 'node:readline';
 import { afterAll, beforeAll } from 'vitest';
 import { WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
-import { PLAIN_PATH, writeSeed, type SeedBlock, type SeedTask } from '../dnd-support';
+import { PLAIN_PATH, writeSeed, type SeedBlock, type SeedTask } from './planner';
 import { hostBinary } from './server';
 
 export const APP_ORIGIN = 'dayloft://localhost';

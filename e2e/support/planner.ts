@@ -1,7 +1,7 @@
 import type { Page } from 'playwright-core';
 
-// Shared by the drag-and-drop browser tests and the drag benchmark: seeding
-// the planner's storage, reading it back and finding things on the page.
+// Shared by the end-to-end tests and the benchmarks: seeding the planner's
+// storage, reading it back and finding things on the page.
 
 /** The day every drag test runs on: Tuesday 10 March 2026, 07:30 in Europe/Berlin. */
 export const TEST_NOW = new Date('2026-03-10T07:30:00+01:00');
