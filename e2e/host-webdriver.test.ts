@@ -1,7 +1,8 @@
 import { execFileSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import type { AddressInfo } from 'node:net';
 import { afterEach, describe, expect, test } from 'vitest';
-import { startPageServer } from './support/server';
-import { startWebKitSession, tempHome, type WebKitSession } from './support/webkit';
+import { startWebKitSession, tempHome, waitForDocument, type WebKitSession } from './support/webkit';
 
 // The automation build of the app, driven through WebKitWebDriver: the page as
 // WebKit shows it in the real window, on the app's own origin.
@@ -29,20 +30,34 @@ describe('the app under WebKitWebDriver', () => {
   test('stays on the page: navigation off the origin and new windows are refused', async () => {
     session = await startWebKitSession();
     const { driver } = session;
-    // A reachable page off the origin: the loopback server of the same page.
-    const elsewhere = await startPageServer();
+    // A reachable page off the origin that counts the requests it gets: a
+    // navigation that were let through would fetch it.
+    const requests: string[] = [];
+    const elsewhere = createServer((request, response) => {
+      requests.push(request.url ?? '');
+      response.writeHead(200, { 'Content-Type': 'text/html' }).end('<!doctype html><title>elsewhere</title>');
+    });
+    await new Promise<void>((resolve) => elsewhere.listen(0, '127.0.0.1', resolve));
+    const { port } = elsewhere.address() as AddressInfo;
+    const url = `http://127.0.0.1:${port}/`;
     try {
-      await driver.executeScript('history.pushState(null, "", "/later"); location.href = arguments[0]', elsewhere.url);
-      await driver.executeScript('window.open(arguments[0], "_blank")', elsewhere.url);
-      await new Promise((r) => setTimeout(r, 1500));
-      expect(await driver.getCurrentUrl()).toBe('dayloft://localhost/later');
+      await driver.executeScript('window.__before = true; history.pushState(null, "", "/later"); location.href = arguments[0]', url);
+      await driver.executeScript('window.open(arguments[0], "_blank")', url);
+      // A navigation within the origin after the refused ones: once it has
+      // landed, the earlier ones have been decided, and none of them left the
+      // document it started from or reached the other server.
+      const stayed = await driver.executeScript<{ url: string; same: boolean }>(
+        'setTimeout(() => { location.href = "/index.html?from=test"; }, 0); return { url: location.href, same: window.__before === true };',
+      );
+      expect(stayed).toEqual({ url: 'dayloft://localhost/later', same: true });
+      await waitForDocument(driver, 'return location.search === "?from=test" && document.readyState === "complete"', 10_000, 'the navigation within the origin');
+      expect(await driver.getCurrentUrl()).toBe('dayloft://localhost/index.html?from=test');
       expect(await driver.getAllWindowHandles()).toHaveLength(1);
+      expect(requests).toEqual([]);
     } finally {
-      await elsewhere.stop();
+      elsewhere.closeAllConnections();
+      await new Promise((resolve) => elsewhere.close(resolve));
     }
-    // Within the origin the page still navigates.
-    await driver.executeScript('location.href = "/index.html?from=test"');
-    await driver.wait(async () => (await driver.getCurrentUrl()).endsWith('?from=test'), 10_000);
   });
 
   test('has no zoom shortcuts: Ctrl with + or - and the Ctrl-wheel reach the page and change no scale', async () => {
