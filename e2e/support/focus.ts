@@ -11,14 +11,17 @@ export interface FocusLook {
   ring: boolean;
 }
 
-/** Runs inside the page: the look of the focused element, or null when nothing on the page has the focus. */
-export function readFocusLook(): FocusLook | null {
+/**
+ * Runs inside the page: the look of the focused element, or null when nothing
+ * on the page has the focus. `cardSelector` finds a time block's card.
+ */
+export function readFocusLook(cardSelector: string): FocusLook | null {
   const el = document.activeElement as HTMLElement | null;
   if (!el || el === document.body) return null;
   const hasRing = (e: Element) => getComputedStyle(e).boxShadow.includes('rgb(212, 212, 216)');
   const style = getComputedStyle(el);
   // A time block's ring is drawn by its card, which clips the focused drag area.
-  const card = el.closest('[data-instance-id]');
+  const card = el.closest(cardSelector);
   return {
     name: (el.getAttribute('aria-label') ?? el.textContent?.trim()) || el.tagName,
     outline: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0,

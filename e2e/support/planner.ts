@@ -148,7 +148,7 @@ export async function seed(page: Page, tasks: SeedTask[], blocks: SeedBlock[] = 
   await page.goto(new URL(PLAIN_PATH, page.url()).href);
   await page.evaluate(writeSeed, { tasks, blocks });
   await page.goto(new URL('/', page.url()).href);
-  await page.locator('[data-time="20:00"]').waitFor();
+  await page.locator(selectors.slot('20:00')).waitFor();
 }
 
 export interface StoredBlockTimes {
@@ -159,14 +159,6 @@ export interface StoredBlockTimes {
   end: string;
 }
 
-export async function storedBlocks(page: Page): Promise<StoredBlockTimes[]> {
-  return page.evaluate(readStoredBlocks);
-}
-
-export async function storedTaskOrder(page: Page): Promise<string[]> {
-  return page.evaluate(readTaskOrder);
-}
-
 export interface Box {
   x: number;
   y: number;
@@ -174,37 +166,34 @@ export interface Box {
   height: number;
 }
 
-export async function box(page: Page, selector: string): Promise<Box> {
-  const b = await page.locator(selector).first().boundingBox();
-  if (!b) throw new Error(`${selector} is not shown`);
-  return b;
-}
-
-export const rowSelector = (taskId: string) => `li[data-task-id="${taskId}"]`;
-export const slotSelector = (hhmm: string) => `[data-time="${hhmm}"]`;
-export const blockSelector = (instanceId: string) => `[data-instance-id="${instanceId}"]`;
-
-/** Top and height of an element relative to the schedule grid, in CSS pixels. */
-export async function placeInGrid(page: Page, selector: string): Promise<{ top: number; height: number }> {
-  const grid = await box(page, '[data-testid="schedule-grid"]');
-  const b = await box(page, selector);
-  return { top: Math.round((b.y - grid.y) * 100) / 100, height: Math.round(b.height * 100) / 100 };
-}
-
 /**
- * Presses at (x, y), moves by (dx, dy) in small steps the way a hand does and,
- * unless told to hold, releases. Returns the last pointer position.
+ * Every place on the planner's page that a test looks for, so that a change
+ * of the page's markup is mended here once. Plain CSS, which every engine's
+ * driver takes.
  */
-export async function dragBy(
-  page: Page,
-  from: { x: number; y: number },
-  delta: { dx: number; dy: number },
-  opts: { steps?: number; hold?: boolean } = {},
-): Promise<{ x: number; y: number }> {
-  await page.mouse.move(from.x, from.y);
-  await page.mouse.down();
-  const to = { x: from.x + delta.dx, y: from.y + delta.dy };
-  await page.mouse.move(to.x, to.y, { steps: opts.steps ?? 12 });
-  if (!opts.hold) await page.mouse.up();
-  return to;
-}
+export const selectors = {
+  /** A task's row in the list. */
+  row: (taskId: string) => `li[data-task-id="${taskId}"]`,
+  /** Every row of the list, in shown order. */
+  rows: 'li[data-task-id]',
+  /** The row's content, where a press grabs it and a double click edits it. */
+  rowContent: (taskId: string) => `li[data-task-id="${taskId}"] > div`,
+  /** The row's completion circle, its first button. */
+  completionCircle: (taskId: string) => `li[data-task-id="${taskId}"] button`,
+  /** The quarter-hour slot of the schedule at "H:MM" or "HH:MM" (as the page writes it: "9:15", "19:30"). */
+  slot: (hhmm: string) => `[data-time="${hhmm}"]`,
+  grid: '[data-testid="schedule-grid"]',
+  /** A time block's card. */
+  block: (instanceId: string) => `[data-instance-id="${instanceId}"]`,
+  /** Any time block's card: the element that draws a focused block's ring. */
+  anyBlock: '[data-instance-id]',
+  /** The part of a block that is focused and dragged. */
+  blockDragArea: (instanceId: string) => `[data-instance-id="${instanceId}"] [aria-roledescription="draggable time block"]`,
+  resizeHandle: (instanceId: string) => `[data-instance-id="${instanceId}"] [data-testid="resize-handle"]`,
+  dropPreview: '[data-testid="drop-preview"]',
+  /** "Clear All Tasks", the one button that opens a dialog. */
+  clearAll: 'button[aria-haspopup="dialog"]',
+  openDialog: 'dialog[open]',
+  openDialogButton: 'dialog[open] button',
+} as const;
+

@@ -7,7 +7,7 @@ import { createInterface } from 'node:readline';
 import { afterAll, beforeAll } from 'vitest';
 import { WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
-import { PLAIN_PATH, writeSeed, type SeedBlock, type SeedTask } from './planner';
+import { PLAIN_PATH, selectors, writeSeed, type SeedBlock, type SeedTask } from './planner';
 import { hostBinary } from './server';
 
 export const APP_ORIGIN = 'dayloft://localhost';
@@ -279,5 +279,5 @@ export function webKitSessionPerFile(): FileSession {
 
 /** Replaces the stored lists with `tasks` and `blocks` and opens the planner on them, until it shows its schedule. */
 export async function seedAndOpen(driver: WebDriver, tasks: SeedTask[], blocks: SeedBlock[] = [], timeout = 10_000): Promise<void> {
-  await writeStorageAndOpen(driver, `(${writeSeed.toString()})(arguments[0]); arguments[1]();`, [{ tasks, blocks }], '/', '!!document.querySelector(\'[data-time="20:00"]\')', timeout);
+  await writeStorageAndOpen(driver, `(${writeSeed.toString()})(arguments[0]); arguments[1]();`, [{ tasks, blocks }], '/', `!!document.querySelector(${JSON.stringify(selectors.slot('20:00'))})`, timeout);
 }
