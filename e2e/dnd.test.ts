@@ -200,8 +200,7 @@ describeInEachEngine(
         for (let i = 0; i < Math.round((slot.y - row.y) / KEY_STEP); i++) await app.press('ArrowDown');
         const preview = await app.placeInGrid($.dropPreview);
         await app.press('Space');
-        const [stored] = await app.storedBlocks();
-        expect([stored.taskId, stored.start]).toEqual(['a', `${await app.today()} ${clock(8 * 60 + preview.top)}:00.000`]);
+        expect((await app.storedBlocks()).map((b) => [b.taskId, b.start])).toEqual([['a', `${await app.today()} ${clock(8 * 60 + preview.top)}:00.000`]]);
         expect(preview.top % 15).toBe(0);
       });
 
