@@ -180,61 +180,6 @@ describe('Clear All dialog in the app (WebKit)', () => {
   });
 });
 
-describe('undo and redo in the app (WebKit)', () => {
-  const seeded = () => ({
-    brainDumpTasks: JSON.stringify([
-      { id: 't', content: 'Keep me', createdAtMs: 1 },
-      { id: 'u', content: 'And me', createdAtMs: 2 },
-    ]),
-    scheduledTasks: JSON.stringify([blockAround(Date.now(), 'Keep me')]),
-  });
-  const rows = () => webkit.driver.findElements(By.css('li[data-task-id]'));
-  const blocks = () => webkit.driver.findElements(By.css('[data-instance-id]'));
-  const press = (key: string, ...modifiers: string[]) => {
-    let actions = webkit.driver.actions();
-    for (const m of modifiers) actions = actions.keyDown(m);
-    actions = actions.sendKeys(key);
-    for (const m of modifiers.reverse()) actions = actions.keyUp(m);
-    return actions.perform();
-  };
-  const toastText = async () => (await toasts()).length === 1 && (await (await toasts())[0].getText());
-
-  it('Ctrl+Z brings back a deleted scheduled task and its block as stored before; Ctrl+Shift+Z deletes it again', async () => {
-    await load('/', seeded());
-    const before = await storage();
-    const row = await webkit.driver.findElement(By.css('li[data-task-id="t"]'));
-    await webkit.driver.actions().move({ origin: row }).perform();
-    await row.findElement(By.css('button[aria-label="Delete task"]')).click();
-    await waitFor(async () => (await rows()).length === 1, 'the row to go');
-    const after = await storage();
-    expect(await blocks()).toHaveLength(0);
-
-    await press('z', Key.CONTROL);
-    await waitFor(async () => (await rows()).length === 2, 'the row to come back');
-    expect(await storage()).toEqual(before);
-    expect(await blocks()).toHaveLength(1);
-    expect(await nowText()).toBe('Keep me');
-    await waitFor(async () => (await toastText()) === 'Undone: Delete task', 'the undo notification');
-
-    await press('z', Key.CONTROL, Key.SHIFT);
-    await waitFor(async () => (await rows()).length === 1, 'the row to go again');
-    expect(await storage()).toEqual(after);
-    await waitFor(async () => (await toastText()) === 'Redone: Delete task', 'the redo notification');
-  });
-
-  it('Ctrl+Z after Clear All brings everything back', async () => {
-    await load('/', seeded());
-    const before = await storage();
-    await clearAll();
-    expect(await rows()).toHaveLength(0);
-    await press('z', Key.CONTROL);
-    await waitFor(async () => (await rows()).length === 2, 'the rows to come back');
-    expect(await storage()).toEqual(before);
-    expect(await blocks()).toHaveLength(1);
-    await waitFor(async () => (await toastText()) === 'Undone: Clear All', 'the undo notification');
-  });
-});
-
 describe('notifications in the app (WebKit)', () => {
   it('sits at the bottom left, 224 px wide, and a new one replaces it', async () => {
     await load('/');

@@ -29,7 +29,15 @@ import { seedAndOpen, startWebKitSession } from './webkit';
 export type EngineName = 'chromium' | 'webkit';
 export const ENGINES: readonly EngineName[] = ['chromium', 'webkit'];
 
-export type KeyName = 'Tab' | 'Enter' | 'Escape' | 'Space' | 'ArrowUp' | 'ArrowDown';
+type PlainKey = 'Tab' | 'Enter' | 'Escape' | 'Space' | 'ArrowUp' | 'ArrowDown';
+/** A key alone, or a character with modifiers in Playwright's notation ("Control+Shift+z"). */
+export type KeyName = PlainKey | `Control+${string}` | `Control+Shift+${string}`;
+
+/** One line the page wrote on its console, and at which level ("log", "error", ...). */
+export interface ConsoleLine {
+  level: string;
+  text: string;
+}
 
 export interface Point {
   x: number;
@@ -52,34 +60,43 @@ interface EngineInput {
   /** The window's height when the engine started. */
   readonly startHeight: number;
   setWindowHeight(height: number): Promise<void>;
-  /** The page's console lines since the last seed. */
-  consoleLines(): Promise<string[]>;
+  /**
+   * The console lines of the document the last seed opened: in Chromium from
+   * its load on; in WebKit from the seed's end, when the driver can put its
+   * hook into the page.
+   */
+  consoleLines(): Promise<ConsoleLine[]>;
   stop(): Promise<void>;
 }
 
 export interface EngineOptions {
   /** Chromium's window height; the app's window keeps the height the app fits it to. */
   height?: number;
+  /** Chromium's fixed clock (TEST_NOW unless given); the app runs on the machine's clock. */
+  now?: Date;
 }
 
 /**
  * Chromium on a page server of the embedded page, at the app's window width,
- * with the clock fixed at TEST_NOW in TEST_ZONE.
+ * with the clock fixed (at TEST_NOW unless told otherwise) in TEST_ZONE.
  */
 async function startChromium(options: EngineOptions): Promise<EngineInput> {
   const server = await startPageServer();
   const browser = await launchChromium();
   const startHeight = options.height ?? 1200;
   const { context, page } = await newAppPage(browser, { height: startHeight, timezoneId: TEST_ZONE });
-  await page.clock.setFixedTime(TEST_NOW);
-  let lines: string[] = [];
-  page.on('console', (m) => lines.push(m.text()));
+  await page.clock.setFixedTime(options.now ?? TEST_NOW);
+  let lines: ConsoleLine[] = [];
+  page.on('console', (m) => lines.push({ level: m.type(), text: m.text() }));
+  // Each document's lines start afresh: those of the page that seeding passes
+  // through are not the planner's. Chromium reports a document's lines before
+  // the navigation that replaces it.
+  page.on('framenavigated', (frame) => {
+    if (frame === page.mainFrame()) lines = [];
+  });
   await page.goto(server.url);
   return {
-    seed: async (tasks, blocks) => {
-      await seedChromium(page, tasks, blocks);
-      lines = [];
-    },
+    seed: (tasks, blocks) => seedChromium(page, tasks, blocks),
     run: <T>(source: string, args: unknown[]) => page.evaluate(`(${source})(...${JSON.stringify(args)})`) as Promise<T>,
     press: (key) => page.keyboard.press(key),
     type: (text) => page.keyboard.type(text),
@@ -99,7 +116,7 @@ async function startChromium(options: EngineOptions): Promise<EngineInput> {
   };
 }
 
-const WEBDRIVER_KEYS: Record<KeyName, string> = {
+const WEBDRIVER_KEYS: Record<PlainKey, string> = {
   Tab: Key.TAB,
   Enter: Key.ENTER,
   Escape: Key.ESCAPE,
@@ -107,18 +124,33 @@ const WEBDRIVER_KEYS: Record<KeyName, string> = {
   ArrowUp: Key.ARROW_UP,
   ArrowDown: Key.ARROW_DOWN,
 };
+const WEBDRIVER_MODIFIERS: Record<string, string> = { Control: Key.CONTROL, Shift: Key.SHIFT };
+
+/** Presses `key`, with its modifiers held down around it. */
+function pressInWebDriver(driver: WebDriver, key: KeyName): Promise<void> {
+  const parts = key.split('+');
+  const last = parts.pop()!;
+  const modifiers = parts.map((m) => WEBDRIVER_MODIFIERS[m]);
+  let actions = driver.actions();
+  for (const m of modifiers) actions = actions.keyDown(m);
+  actions = actions.sendKeys(WEBDRIVER_KEYS[last as PlainKey] ?? last);
+  for (const m of modifiers.reverse()) actions = actions.keyUp(m);
+  return actions.perform();
+}
 
 /**
  * Runs in the page: keeps every console line in `window.__consoleLines`, as
  * Chromium's driver hears them; WebDriver has no console of its own.
  */
 function keepConsoleLines(): void {
-  const lines: string[] = [];
-  (window as unknown as { __consoleLines: string[] }).__consoleLines = lines;
-  for (const level of ['log', 'info', 'warn', 'error'] as const) {
-    const write = console[level].bind(console);
-    console[level] = (...args: unknown[]) => {
-      lines.push(args.map(String).join(' '));
+  const lines: { level: string; text: string }[] = [];
+  (window as unknown as { __consoleLines: typeof lines }).__consoleLines = lines;
+  // Named as Chromium names them.
+  const levels = { log: 'log', info: 'info', warn: 'warning', error: 'error' } as const;
+  for (const [method, level] of Object.entries(levels) as [keyof typeof levels, string][]) {
+    const write = console[method].bind(console);
+    console[method] = (...args: unknown[]) => {
+      lines.push({ level, text: args.map(String).join(' ') });
       write(...args);
     };
   }
@@ -155,7 +187,7 @@ async function startWebKit(): Promise<EngineInput> {
       if (result.error !== undefined) throw new Error(`in the page: ${result.error}`);
       return result.value as T;
     },
-    press: (key) => driver.actions().sendKeys(WEBDRIVER_KEYS[key]).perform(),
+    press: (key) => pressInWebDriver(driver, key),
     type: (text) => driver.actions().sendKeys(text).perform(),
     move: async (to, steps) => {
       const from = pointer;
@@ -180,7 +212,7 @@ async function startWebKit(): Promise<EngineInput> {
     setWindowHeight: async (height) => {
       await driver.manage().window().setRect({ width: fitted.width, height });
     },
-    consoleLines: () => driver.executeScript<string[]>('return window.__consoleLines ?? []'),
+    consoleLines: () => driver.executeScript<ConsoleLine[]>('return window.__consoleLines ?? []'),
     stop: () => session.stop(),
   };
 }
@@ -284,8 +316,14 @@ export class Driver {
     return this.on.setWindowHeight(height);
   }
 
-  consoleLines(): Promise<string[]> {
-    return this.on.consoleLines();
+  /** The texts of the page's console lines since the last seed opened it. */
+  async consoleLines(): Promise<string[]> {
+    return (await this.on.consoleLines()).map((l) => l.text);
+  }
+
+  /** The texts of the page's console errors since the last seed opened it. */
+  async consoleErrors(): Promise<string[]> {
+    return (await this.on.consoleLines()).filter((l) => l.level === 'error').map((l) => l.text);
   }
 
   /** Waits until `check` resolves with true; fails naming `what` once `timeout` ms have passed. */

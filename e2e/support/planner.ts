@@ -16,20 +16,24 @@ export interface SeedTask {
 
 export interface SeedBlock {
   task: SeedTask;
-  /** Local "HH:MM" on the test day. */
-  start: string;
-  end: string;
+  /**
+   * Local "HH:MM" on the test day, or a number of minutes from the page's now
+   * (for a block that covers the moment the page opens on any clock).
+   */
+  start: string | number;
+  end: string | number;
 }
 
 /**
  * Runs inside the page: replaces the stored lists, reading "HH:MM" as local
- * times of the page's today. Self-contained, so that it can be sent to any
- * browser as text.
+ * times of the page's today and numbers as minutes from its now.
+ * Self-contained, so that it can be sent to any browser as text.
  */
 export function writeSeed({ tasks, blocks }: { tasks: SeedTask[]; blocks: SeedBlock[] }): void {
   const today = new Date();
-  const local = (hhmm: string) => {
-    const [h, m] = hhmm.split(':').map(Number);
+  const local = (at: string | number) => {
+    if (typeof at === 'number') return today.getTime() + at * 60_000;
+    const [h, m] = at.split(':').map(Number);
     return new Date(today.getFullYear(), today.getMonth(), today.getDate(), h, m).getTime();
   };
   const full = (t: { id: string; content: string }) => ({ createdAtMs: 0, ...t });
@@ -178,6 +182,12 @@ export const selectors = {
   rows: 'li[data-task-id]',
   /** The row's content, where a press grabs it and a double click edits it. */
   rowContent: (taskId: string) => `li[data-task-id="${taskId}"] > div`,
+  /** The row's "Delete task" button, shown while the pointer is over the row. */
+  deleteTask: (taskId: string) => `li[data-task-id="${taskId}"] button[aria-label="Delete task"]`,
+  /** Any button: with the text it shows, the one a person would press. */
+  button: 'button',
+  /** The field a new task is typed into. */
+  newTaskField: '[placeholder="Add task..."]',
   /** The row's completion circle, its first button. */
   completionCircle: (taskId: string) => `li[data-task-id="${taskId}"] button`,
   /** The quarter-hour slot of the schedule at "H:MM" or "HH:MM" (as the page writes it: "9:15", "19:30"). */
@@ -185,6 +195,8 @@ export const selectors = {
   grid: '[data-testid="schedule-grid"]',
   /** A time block's card. */
   block: (instanceId: string) => `[data-instance-id="${instanceId}"]`,
+  /** The cards of a task's blocks (their identifiers start with the task's, as seeded). */
+  blocksOf: (taskId: string) => `[data-instance-id^="${taskId}-"]`,
   /** Any time block's card: the element that draws a focused block's ring. */
   anyBlock: '[data-instance-id]',
   /** The part of a block that is focused and dragged. */
@@ -195,5 +207,9 @@ export const selectors = {
   clearAll: 'button[aria-haspopup="dialog"]',
   openDialog: 'dialog[open]',
   openDialogButton: 'dialog[open] button',
+  /** The text of the task the NOW card shows. */
+  nowText: 'section[aria-label="Now"] p',
+  /** Each notification shown. */
+  notifications: '[aria-label="Notifications (F8)"] li',
 } as const;
 
