@@ -171,7 +171,7 @@ function NotificationItem({ note, paused, onClosed }: ItemProps) {
       data-state={note.open ? 'open' : 'closed'}
       data-variant={note.variant ?? 'default'}
       data-swipe-direction="right"
-      className={styles.toast}
+      className={styles.notification}
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
       onPointerUp={onPointerUp}
@@ -197,12 +197,12 @@ function NotificationItem({ note, paused, onClosed }: ItemProps) {
  * unless something else (an open dialog, an edited field) took the key.
  */
 export function NotificationOutlet() {
-  const { toasts } = useExternalStore(notificationQueue);
+  const { notifications } = useExternalStore(notificationQueue);
   const area = useRef<HTMLOListElement>(null);
   const [hovered, setHovered] = useState(false);
   const [focused, setFocused] = useState(false);
   const [inactive, setInactive] = useState(false);
-  const shown = toasts.some((t) => t.open);
+  const shown = notifications.some((n) => n.open);
 
   useEffect(() => {
     const onBlur = () => setInactive(true);
@@ -211,7 +211,7 @@ export function NotificationOutlet() {
       if (event.key === HOTKEY || event.code === HOTKEY) {
         area.current?.focus();
       } else if (event.key === 'Escape' && !event.defaultPrevented) {
-        for (const note of getNotificationState().toasts) if (note.open) note.onOpenChange(false);
+        for (const note of getNotificationState().notifications) if (note.open) note.onOpenChange(false);
       }
     };
     window.addEventListener('blur', onBlur);
@@ -248,11 +248,11 @@ export function NotificationOutlet() {
           if (!e.currentTarget.contains(e.relatedTarget as Node | null)) setFocused(false);
         }}
       >
-        {toasts.map((note) => (
+        {notifications.map((note) => (
           <NotificationItem key={note.id} note={note} paused={hovered || focused || inactive} onClosed={onClosed} />
         ))}
       </ol>
-      {toasts
+      {notifications
         .filter((note) => note.open)
         .map((note) => (
           <Announcement key={note.id} text={note.description} />

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { MemoryStorage, TaskProvider, resetNotificationQueueForTests, useTaskContext, getNotificationState } from '../store';
+import { MemoryStorage, TaskProvider, useTaskContext, getNotificationState } from '../store';
+import { resetNotificationQueue } from '../store/testSupport';
 import type { TaskContextValue } from '../store';
 import { PlannerPage } from './PlannerPage';
 
@@ -26,7 +27,7 @@ function renderPage(storage = new MemoryStorage()) {
 const nowText = () => screen.getByText('NOW').nextElementSibling?.textContent;
 
 beforeEach(() => {
-  resetNotificationQueueForTests();
+  resetNotificationQueue();
 });
 
 afterEach(() => {
@@ -80,7 +81,7 @@ describe('ClearAllDialog on the page', () => {
     await user.click(screen.getByRole('button', { name: 'Clear All' }));
     expect(store.brainDumpTasks).toEqual([]);
     expect(storage.getItem('brainDumpTasks')).toBe('[]');
-    expect(getNotificationState().toasts[0]).toMatchObject({ title: 'All tasks cleared', description: 'All tasks have been removed' });
+    expect(getNotificationState().notifications[0]).toMatchObject({ title: 'All tasks cleared', description: 'All tasks have been removed' });
     await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
   });
 
