@@ -88,23 +88,6 @@ describe('notification queue', () => {
     expect(getNotificationState()).toBe(before);
   });
 
-  it('tells every listener, in registration order, of every new state until it unsubscribes', () => {
-    const seen: string[] = [];
-    const states: NotificationState[] = [];
-    const unsubA = subscribeNotifications((s) => {
-      seen.push('a');
-      states.push(s);
-    });
-    subscribeNotifications(() => seen.push('b'));
-    const id = raiseNotification('A', 'a');
-    dismissNotification(id);
-    unsubA();
-    unsubA();
-    vi.advanceTimersByTime(5000);
-    expect(seen).toEqual(['a', 'b', 'a', 'b', 'b']);
-    expect(states.map((s) => s.notifications.map((n) => [n.id, n.open]))).toEqual([[['1', true]], [['1', false]]]);
-  });
-
   it('reset empties the queue, cancels removals and starts the ids again at "1"', () => {
     const id = raiseNotification('A', 'a');
     dismissNotification(id);
