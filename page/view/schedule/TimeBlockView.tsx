@@ -2,7 +2,7 @@ import { memo, useEffect, useMemo, useRef, useState, type MouseEvent } from 'rea
 import { useDraggable } from '@dnd-kit/core';
 import type { TimeBlock } from '../../store/types';
 import { isCompleted } from '../../store/tasks';
-import { CrossIcon } from '../tasklist/icons';
+import { CrossIcon } from '../../theme/icons';
 import { clockTimeOf, formatTimeRange } from './formatTimeRange';
 import { MINUTE_MS, defaultDurationMinutes, offsetOfDate } from './geometry';
 import { endForHeight, resizeStep } from './resize';

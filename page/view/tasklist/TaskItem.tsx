@@ -4,7 +4,7 @@ import type { Task } from '../../store/types';
 import { rowPayload } from '../dnd/payload';
 import { isCompleted } from '../../store/tasks';
 import { TaskTextField } from './TaskTextField';
-import { CheckMark, CrossIcon } from './icons';
+import { CheckMark, CrossIcon } from '../../theme/icons';
 import styles from './TaskList.module.css';
 
 export interface TaskItemProps {
