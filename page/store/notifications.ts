@@ -1,5 +1,5 @@
 import type { Notification, NotificationState, NotificationVariant } from './types';
-import { valueStore, type ExternalStore, type ValueStore } from './externalStore';
+import { valueStore, type ExternalStore } from './externalStore';
 
 /** At most this many notifications are held; a new one replaces the shown one. */
 export const NOTIFICATION_LIMIT = 1;
@@ -25,70 +25,71 @@ export function notificationReducer(state: NotificationState, action: Notificati
   }
 }
 
+export interface NotificationQueue extends ExternalStore<NotificationState> {
+  /** Shows a notification, replacing the one held. Returns its id. */
+  raise(title: string, description: string, variant?: NotificationVariant): string;
+  /** Closes the notification with that id; its record is removed 5000 ms later. */
+  dismiss(id: string): void;
+  /** How many records wait for their removal. */
+  readonly awaitingRemoval: number;
+  /** Back to the start: no records, no listeners, no removal waiting, and the next id "1". */
+  reset(): void;
+}
+
 /**
  * The notifications raised and not yet removed, read by the outlet. Closed
- * records stay for a while so that the outlet can play their closing.
+ * records stay for a while so that the outlet can play their closing. Every
+ * action tells the listeners, also one that changed nothing.
  */
-export class NotificationQueue implements ExternalStore<NotificationState> {
-  private lastId = 0;
-  private current: ValueStore<NotificationState> = valueStore<NotificationState>({ notifications: [] });
-  private readonly removalTimers = new Map<string, ReturnType<typeof setTimeout>>();
-
-  getSnapshot = (): NotificationState => this.current.getSnapshot();
-
-  /** Every action tells the listeners, also one that changed nothing. */
-  subscribe = (listener: (state: NotificationState) => void): (() => void) => this.current.subscribe(listener);
-
-  /** Shows a notification, replacing the one held. Returns its id. */
-  raise(title: string, description: string, variant?: NotificationVariant): string {
-    this.lastId += 1;
-    const id = String(this.lastId);
-    const notification: Notification = {
-      id,
-      title,
-      description,
-      ...(variant === undefined ? {} : { variant }),
-      open: true,
-      onOpenChange: (open: boolean) => {
-        if (!open) this.dismiss(id);
-      },
-    };
-    this.dispatch({ type: 'add', notification });
-    return id;
-  }
-
-  /** Closes the notification with that id; its record is removed 5000 ms later. */
-  dismiss(id: string): void {
-    this.dispatch({ type: 'dismiss', id });
-    if (this.removalTimers.has(id)) return;
-    const timer = setTimeout(() => {
-      this.removalTimers.delete(id);
-      this.dispatch({ type: 'remove', id });
-    }, NOTIFICATION_REMOVE_DELAY_MS);
-    this.removalTimers.set(id, timer);
-  }
-
-  /** How many records wait for their removal. */
-  get awaitingRemoval(): number {
-    return this.removalTimers.size;
-  }
-
-  /** Back to the start: no records, no listeners, no removal waiting, and the next id "1". */
-  reset(): void {
-    for (const timer of this.removalTimers.values()) clearTimeout(timer);
-    this.removalTimers.clear();
-    this.lastId = 0;
-    this.current = valueStore<NotificationState>({ notifications: [] });
-  }
-
-  private dispatch(action: NotificationAction): void {
-    this.current.set(notificationReducer(this.current.getSnapshot(), action));
-  }
+export function createNotificationQueue(): NotificationQueue {
+  let lastId = 0;
+  let current = valueStore<NotificationState>({ notifications: [] });
+  const removalTimers = new Map<string, ReturnType<typeof setTimeout>>();
+  const dispatch = (action: NotificationAction) => current.set(notificationReducer(current.getSnapshot(), action));
+  const queue: NotificationQueue = {
+    getSnapshot: () => current.getSnapshot(),
+    subscribe: (listener) => current.subscribe(listener),
+    raise(title, description, variant) {
+      lastId += 1;
+      const id = String(lastId);
+      const notification: Notification = {
+        id,
+        title,
+        description,
+        ...(variant === undefined ? {} : { variant }),
+        open: true,
+        onOpenChange: (open: boolean) => {
+          if (!open) queue.dismiss(id);
+        },
+      };
+      dispatch({ type: 'add', notification });
+      return id;
+    },
+    dismiss(id) {
+      dispatch({ type: 'dismiss', id });
+      if (removalTimers.has(id)) return;
+      const timer = setTimeout(() => {
+        removalTimers.delete(id);
+        dispatch({ type: 'remove', id });
+      }, NOTIFICATION_REMOVE_DELAY_MS);
+      removalTimers.set(id, timer);
+    },
+    get awaitingRemoval() {
+      return removalTimers.size;
+    },
+    reset() {
+      for (const timer of removalTimers.values()) clearTimeout(timer);
+      removalTimers.clear();
+      lastId = 0;
+      current = valueStore<NotificationState>({ notifications: [] });
+    },
+  };
+  return queue;
 }
 
 // The queue belongs to the page, not to a view: it exists before any outlet is
 // mounted and survives an outlet's remounting.
-export const notificationQueue = new NotificationQueue();
+export const notificationQueue = createNotificationQueue();
 
 /** Shows a notification on the page's queue, replacing the one held. Returns its id. */
 export function raiseNotification(title: string, description: string, variant?: NotificationVariant): string {

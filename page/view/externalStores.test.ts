@@ -7,7 +7,7 @@ import { valueStore } from '../store/externalStore';
 import { TaskStore } from '../store/taskStore';
 import { MemoryStorage } from '../store/memoryStorage';
 import { MemorySetAside } from '../store/setAside';
-import { NotificationQueue } from '../store/notifications';
+import { createNotificationQueue } from '../store/notifications';
 import { resizeState, resizeStore } from './schedule/resizeState';
 import { HOST_SETTINGS_EVENT, hostSettingsStore } from './hostSettings';
 
@@ -28,7 +28,7 @@ const subjects: [string, () => Subject][] = [
     return { store, change: () => store.operations.addBrainDumpTask(`task ${++changes}`) };
   }],
   ['the notification queue', () => {
-    const store = new NotificationQueue();
+    const store = createNotificationQueue();
     return { store, change: () => void store.raise('Title', `notification ${++changes}`) };
   }],
   ['the resize state', () => ({ store: resizeStore, change: () => resizeState.start(`block-${++changes}`) })],
