@@ -4,7 +4,7 @@ import type { TimeBlock } from '../../store/types';
 import { isCompleted } from '../../store/tasks';
 import { CrossIcon } from '../../theme/icons';
 import { clockTimeOf, formatTimeRange } from './formatTimeRange';
-import { MINUTE_MS, defaultDurationMinutes, offsetOfDate } from './geometry';
+import { MINUTE_MS, DEFAULT_DURATION_MINUTES, offsetOfDate } from './geometry';
 import { endForHeight, resizeStep } from './resize';
 import { resizeState, useResizeState } from './resizeState';
 import { pageEdgeScroller } from '../dnd/edgeAutoScroll';
@@ -206,7 +206,7 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
           content={task.content}
           completed={isCompleted(task)}
           minutes={minutes}
-          rangeText={minutes > defaultDurationMinutes ? formatTimeRange(clockTimeOf(start), clockTimeOf(shownEnd)) : null}
+          rangeText={minutes > DEFAULT_DURATION_MINUTES ? formatTimeRange(clockTimeOf(start), clockTimeOf(shownEnd)) : null}
           showBadge={resizing}
           onRemove={onRemove}
         />
