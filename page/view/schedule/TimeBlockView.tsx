@@ -10,6 +10,7 @@ import { resizeState, useResizeState } from './resizeState';
 import { pageEdgeScroller } from '../dnd/edgeAutoScroll';
 import { blockPayload } from '../dnd/payload';
 import styles from './TimeBlockView.module.css';
+import { classNames } from '../../theme/classNames';
 
 export interface TimeBlockViewProps {
   timeBlock: TimeBlock;
@@ -49,7 +50,7 @@ const BlockContent = memo(function BlockContent({ instanceId, content, completed
   return (
     <>
       <div className={styles.firstRow}>
-        <div className={[styles.text, textLineClass(minutes), completed && styles.done].filter(Boolean).join(' ')}>{content}</div>
+        <div className={classNames(styles.text, textLineClass(minutes), completed && styles.done)}>{content}</div>
         <button
           type="button"
           className={styles.remove}
@@ -172,14 +173,7 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
   const minutes = Math.round((shownEndMs - startMs) / MINUTE_MS);
   const shownEnd = new Date(shownEndMs);
 
-  const cardClass = [
-    styles.card,
-    task.isGoal && styles.goal,
-    resizing && styles.resizing,
-    isDragging && styles.hidden,
-  ]
-    .filter(Boolean)
-    .join(' ');
+  const cardClass = classNames(styles.card, task.isGoal && styles.goal, resizing && styles.resizing, isDragging && styles.hidden);
 
   return (
     <div
