@@ -4,7 +4,8 @@ import { createElement, StrictMode, type ReactNode } from 'react';
 import { act, cleanup, renderHook } from '@testing-library/react';
 import { TaskProvider, useTaskContext } from './TaskProvider';
 import { MemoryStorage } from './memoryStorage';
-import { getNotificationState, resetNotificationQueueForTests } from './notifications';
+import { getNotificationState } from './notifications';
+import { resetNotificationQueue } from './testSupport';
 import { serializeList } from './persistence';
 import { at, task } from './testFixtures';
 
@@ -19,7 +20,7 @@ function mount(storage = new MemoryStorage(), strict = false) {
 beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(at(2026, 12, 14, 10));
-  resetNotificationQueueForTests();
+  resetNotificationQueue();
 });
 afterEach(() => {
   cleanup();
@@ -105,11 +106,11 @@ describe('TaskProvider', () => {
     const { instanceId } = result.current.scheduledTasks[0];
     act(() => result.current.expandTaskDuration(instanceId, at(2026, 12, 14, 10)));
     act(() => vi.advanceTimersByTime(100));
-    expect(getNotificationState().toasts[0].description).toBe('Task duration has been updated');
+    expect(getNotificationState().notifications[0].description).toBe('Task duration has been updated');
     act(() => result.current.expandTaskDuration(instanceId, at(2026, 12, 14, 10, 30)));
     unmount();
     vi.advanceTimersByTime(1000);
-    expect(getNotificationState().toasts.map((t) => t.id)).toEqual(['2']);
+    expect(getNotificationState().notifications.map((t) => t.id)).toEqual(['2']);
   });
 
   it('works the same under StrictMode', () => {

@@ -5,27 +5,9 @@ import { useExternalStore, valueStore } from './externalStore';
 
 afterEach(cleanup);
 
+// The contract that every external store keeps is one table run against
+// each of them, in view/externalStores.test.ts.
 describe('valueStore', () => {
-  it('tells each subscription of every new value in order, until it unsubscribes', () => {
-    const store = valueStore(0);
-    const seen: string[] = [];
-    const b = (v: number) => seen.push(`b${v}`);
-    const offA = store.subscribe((v) => {
-      seen.push(`a${v}`);
-      // Unsubscribing while being told still lets the others hear this value.
-      if (v === 2) offA();
-    });
-    store.subscribe(b);
-    const offB2 = store.subscribe(b);
-    store.set(1);
-    store.set(2);
-    offB2();
-    offB2();
-    store.set(3);
-    expect(seen).toEqual(['a1', 'b1', 'b1', 'a2', 'b2', 'b2', 'b3']);
-    expect(store.getSnapshot()).toBe(3);
-  });
-
   it('keeps the very value it was given', () => {
     const value = { n: 1 };
     const store = valueStore({ n: 0 });

@@ -4,7 +4,6 @@ export {
   dismissNotification,
   subscribeNotifications,
   getNotificationState,
-  resetNotificationQueueForTests,
   NOTIFICATION_LIMIT,
   NOTIFICATION_REMOVE_DELAY_MS,
 } from './notifications';

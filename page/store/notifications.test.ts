@@ -3,62 +3,61 @@ import {
   dismissNotification,
   getNotificationState,
   notificationReducer,
-  pendingNotificationRemovalsForTests,
   raiseNotification,
-  resetNotificationQueueForTests,
   subscribeNotifications,
 } from './notifications';
+import { notificationsAwaitingRemoval, resetNotificationQueue } from './testSupport';
 import type { Notification, NotificationState } from './types';
 
 beforeEach(() => {
   vi.useFakeTimers();
-  resetNotificationQueueForTests();
+  resetNotificationQueue();
 });
 afterEach(() => {
-  resetNotificationQueueForTests();
+  resetNotificationQueue();
   vi.useRealTimers();
 });
 
-const ids = () => getNotificationState().toasts.map((t) => t.id);
+const ids = () => getNotificationState().notifications.map((n) => n.id);
 
 describe('notification queue', () => {
   it('numbers notifications from "1" and holds the raised fields', () => {
     raiseNotification('Task moved', 'Task has been moved to the new time slot');
-    expect(getNotificationState().toasts).toEqual([
+    expect(getNotificationState().notifications).toEqual([
       expect.objectContaining({ id: '1', title: 'Task moved', description: 'Task has been moved to the new time slot', open: true }),
     ]);
-    expect(getNotificationState().toasts[0]).not.toHaveProperty('variant');
+    expect(getNotificationState().notifications[0]).not.toHaveProperty('variant');
     raiseNotification('Goal limit reached', 'x', 'destructive');
-    expect(getNotificationState().toasts).toEqual([expect.objectContaining({ id: '2', variant: 'destructive' })]);
+    expect(getNotificationState().notifications).toEqual([expect.objectContaining({ id: '2', variant: 'destructive' })]);
   });
 
   it('holds only the newest of two raised in quick succession', () => {
     raiseNotification('A', 'a');
     raiseNotification('B', 'b');
-    expect(getNotificationState().toasts.map((t) => t.title)).toEqual(['B']);
+    expect(getNotificationState().notifications.map((n) => n.title)).toEqual(['B']);
   });
 
   it('closes on dismissal and removes the record 5000 ms later, with one timer for repeated dismissals', () => {
     const id = raiseNotification('A', 'a');
     dismissNotification(id);
-    expect(getNotificationState().toasts[0].open).toBe(false);
+    expect(getNotificationState().notifications[0].open).toBe(false);
     vi.advanceTimersByTime(3000);
     dismissNotification(id);
-    expect(pendingNotificationRemovalsForTests()).toBe(1);
+    expect(notificationsAwaitingRemoval()).toBe(1);
     vi.advanceTimersByTime(1999);
     expect(ids()).toEqual([id]);
     vi.advanceTimersByTime(1);
     expect(ids()).toEqual([]);
-    expect(pendingNotificationRemovalsForTests()).toBe(0);
+    expect(notificationsAwaitingRemoval()).toBe(0);
   });
 
   it('dismisses through the record\'s open-change handler only when it closes', () => {
     raiseNotification('A', 'a');
-    const [toast] = getNotificationState().toasts;
-    toast.onOpenChange(true);
-    expect(getNotificationState().toasts[0].open).toBe(true);
-    toast.onOpenChange(false);
-    expect(getNotificationState().toasts[0].open).toBe(false);
+    const [notification] = getNotificationState().notifications;
+    notification.onOpenChange(true);
+    expect(getNotificationState().notifications[0].open).toBe(true);
+    notification.onOpenChange(false);
+    expect(getNotificationState().notifications[0].open).toBe(false);
     vi.advanceTimersByTime(5000);
     expect(ids()).toEqual([]);
   });
@@ -72,7 +71,7 @@ describe('notification queue', () => {
     subscribeNotifications(listener);
     vi.advanceTimersByTime(5000);
     expect(ids()).toEqual([second]);
-    expect(getNotificationState().toasts[0].open).toBe(true);
+    expect(getNotificationState().notifications[0].open).toBe(true);
     // The timer still reports the (unchanged) state, as every action does.
     expect(listener).toHaveBeenCalledTimes(1);
     expect(listener.mock.calls[0][0]).toBe(getNotificationState());
@@ -83,50 +82,33 @@ describe('notification queue', () => {
     const before = getNotificationState();
     dismissNotification('99');
     expect(getNotificationState()).toBe(before);
-    expect(pendingNotificationRemovalsForTests()).toBe(1);
+    expect(notificationsAwaitingRemoval()).toBe(1);
     vi.advanceTimersByTime(5000);
-    expect(pendingNotificationRemovalsForTests()).toBe(0);
+    expect(notificationsAwaitingRemoval()).toBe(0);
     expect(getNotificationState()).toBe(before);
-  });
-
-  it('tells every listener, in registration order, of every new state until it unsubscribes', () => {
-    const seen: string[] = [];
-    const states: NotificationState[] = [];
-    const unsubA = subscribeNotifications((s) => {
-      seen.push('a');
-      states.push(s);
-    });
-    subscribeNotifications(() => seen.push('b'));
-    const id = raiseNotification('A', 'a');
-    dismissNotification(id);
-    unsubA();
-    unsubA();
-    vi.advanceTimersByTime(5000);
-    expect(seen).toEqual(['a', 'b', 'a', 'b', 'b']);
-    expect(states.map((s) => s.toasts.map((t) => [t.id, t.open]))).toEqual([[['1', true]], [['1', false]]]);
   });
 
   it('reset empties the queue, cancels removals and starts the ids again at "1"', () => {
     const id = raiseNotification('A', 'a');
     dismissNotification(id);
-    resetNotificationQueueForTests();
-    expect(getNotificationState().toasts).toEqual([]);
+    resetNotificationQueue();
+    expect(getNotificationState().notifications).toEqual([]);
     expect(vi.getTimerCount()).toBe(0);
     expect(raiseNotification('B', 'b')).toBe('1');
   });
 });
 
 describe('notificationReducer', () => {
-  const toast = (id: string, open = true): Notification => ({ id, title: id, description: id, open, onOpenChange: () => {} });
-  const s = (...toasts: Notification[]): NotificationState => ({ toasts });
+  const note = (id: string, open = true): Notification => ({ id, title: id, description: id, open, onOpenChange: () => {} });
+  const s = (...notifications: Notification[]): NotificationState => ({ notifications });
   it.each([
-    ['ADD puts the new record first and cuts to one', s(toast('1')), { type: 'ADD_TOAST', toast: toast('2') }, [['2', true]]],
-    ['DISMISS closes the matching record', s(toast('1')), { type: 'DISMISS_TOAST', id: '1' }, [['1', false]]],
-    ['DISMISS of another id keeps the record open', s(toast('1')), { type: 'DISMISS_TOAST', id: '2' }, [['1', true]]],
-    ['REMOVE drops the matching record', s(toast('1', false)), { type: 'REMOVE_TOAST', id: '1' }, []],
-    ['REMOVE of another id keeps the record', s(toast('1')), { type: 'REMOVE_TOAST', id: '2' }, [['1', true]]],
+    ['add puts the new record first and cuts to one', s(note('1')), { type: 'add', notification: note('2') }, [['2', true]]],
+    ['dismiss closes the matching record', s(note('1')), { type: 'dismiss', id: '1' }, [['1', false]]],
+    ['dismiss of another id keeps the record open', s(note('1')), { type: 'dismiss', id: '2' }, [['1', true]]],
+    ['remove drops the matching record', s(note('1', false)), { type: 'remove', id: '1' }, []],
+    ['remove of another id keeps the record', s(note('1')), { type: 'remove', id: '2' }, [['1', true]]],
   ] as const)('%s', (_name, state, action, expected) => {
     const next = notificationReducer(state, action as Parameters<typeof notificationReducer>[1]);
-    expect(next.toasts.map((t) => [t.id, t.open])).toEqual(expected);
+    expect(next.notifications.map((n) => [n.id, n.open])).toEqual(expected);
   });
 });

@@ -11,7 +11,8 @@ import {
 import { STORAGE_QUOTA_BYTES } from './usage';
 import { MemorySetAside, SET_ASIDE_PLACE } from './setAside';
 import { MemoryStorage } from './memoryStorage';
-import { getNotificationState, resetNotificationQueueForTests } from './notifications';
+import { getNotificationState } from './notifications';
+import { resetNotificationQueue } from './testSupport';
 import { serializeList } from './persistence';
 import { dayText } from './time';
 import { at, block, QuotaStorage, task } from './testFixtures';
@@ -40,7 +41,7 @@ function setup(items: Record<string, string> = {}, storage = new RefusingStorage
 beforeEach(() => {
   vi.useFakeTimers();
   vi.setSystemTime(at(2026, 12, 14, 10));
-  resetNotificationQueueForTests();
+  resetNotificationQueue();
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -296,7 +297,7 @@ describe('operations', () => {
     store.operations.clearAllTasks();
     store.operations.addBrainDumpTask('x');
     store.operations.convertBrainDumpToGoal(store.getSnapshot().brainDumpTasks[0].id);
-    expect(getNotificationState().toasts).toEqual([expect.objectContaining({ id: '2', title: 'Task converted to goal' })]);
+    expect(getNotificationState().notifications).toEqual([expect.objectContaining({ id: '2', title: 'Task converted to goal' })]);
     store.stop();
   });
 

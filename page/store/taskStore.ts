@@ -1,9 +1,12 @@
 import type { Instant, TaskContextValue } from './types';
 import { newUuid } from './ids';
 import { raiseNotification } from './notifications';
-import { loadState, serializeListSized, type LoadResult } from './persistence';
-import { itemBytes, NEARLY_FULL_SHARE, STORAGE_QUOTA_BYTES, storedBytes } from './usage';
-import { indexedDbSetAside, type SetAsideEntry, type SetAsideStore } from './setAside';
+import { loadState, serializeListSized } from './persistence';
+import { storedBytes } from './usage';
+import { UsageMeter } from './usageMeter';
+import { indexedDbSetAside, type SetAsideStore } from './setAside';
+import { SetAsideGate } from './setAsideGate';
+import { isCompleted } from './tasks';
 import * as ops from './operations';
 import * as history from './history';
 import { valueStore, type ExternalStore, type ValueStore } from './externalStore';
@@ -28,6 +31,11 @@ export const NEARLY_FULL_TITLE = 'Storage nearly full';
 export const NEARLY_FULL_DESCRIPTION = 'Remove tasks you no longer need to keep room for new ones.';
 
 type Write = { value: string; bytes?: number };
+type Notice = Pick<Extract<Effect, { type: 'notify' }>, 'title' | 'description' | 'variant'>;
+
+const SAVE_FAILED: Notice = { title: SAVE_FAILED_TITLE, description: SAVE_FAILED_DESCRIPTION, variant: 'destructive' };
+const SET_ASIDE: Notice = { title: SET_ASIDE_TITLE, description: SET_ASIDE_DESCRIPTION, variant: 'destructive' };
+const NEARLY_FULL: Notice = { title: NEARLY_FULL_TITLE, description: NEARLY_FULL_DESCRIPTION, variant: 'destructive' };
 
 export const systemClock: Clock = { now: () => Date.now() };
 
@@ -55,23 +63,13 @@ export type TaskOperations = Omit<TaskContextValue, 'brainDumpTasks' | 'goalTask
  */
 export class TaskStore implements ExternalStore<StoreState> {
   private readonly current: ValueStore<StoreState>;
-  private readonly aside: SetAsideStore;
-  /** Unreadable data found at loading, not yet kept in the set-aside store. */
-  private toSetAside: SetAsideEntry[];
-  /** Set-aside data that an earlier version kept in local storage, to be moved. */
-  private earlierSetAside: LoadResult['earlierSetAside'];
-  /** Lists that may not be written until their unreadable data is kept elsewhere. */
-  private readonly held = new Set<string>();
-  private setAsideState: 'idle' | 'pending' | 'failed' = 'idle';
-  private setAsideAttempt: Promise<void> = Promise.resolve();
-  private setAsideReported = false;
-  /** Bytes that storage counts for each key, measured at start and kept up with every write. */
-  private usageByKey: Map<string, number> | undefined;
-  private usage = 0;
+  private readonly gate: SetAsideGate;
+  private readonly usage = new UsageMeter();
   private nearlyFullReported = false;
   /** Keys whose latest value could not be written; retried with the next write. */
   private readonly unsaved = new Set<SavedKey>();
-  private readonly confirmationTimers = new Set<ReturnType<typeof setTimeout>>();
+  /** Notifications raised after a delay (a step's confirmation), dropped by undo, redo and stop. */
+  private readonly delayedNotices = new Set<ReturnType<typeof setTimeout>>();
   private dayTimer: ReturnType<typeof setInterval> | undefined;
   private loadReports: Effect[];
   private dayStored: boolean;
@@ -95,10 +93,21 @@ export class TaskStore implements ExternalStore<StoreState> {
     this.current = valueStore(loaded.state);
     this.loadReports = loaded.effects;
     this.dayStored = loaded.dayStored;
-    this.aside = deps.setAside ?? indexedDbSetAside();
-    this.toSetAside = loaded.setAside;
-    this.earlierSetAside = loaded.earlierSetAside;
-    for (const entry of loaded.setAside) this.held.add(entry.key);
+    this.gate = new SetAsideGate({
+      store: deps.setAside ?? indexedDbSetAside(),
+      storage,
+      log: this.log,
+      loaded,
+      removed: (key) => this.usage.record(key, 0),
+      kept: (found) => this.afterSetAside(found),
+      failed: (firstAttempt, blocking) => {
+        // A change made meanwhile to a list still closed is not saved, which
+        // the user is told from the second failure on.
+        if (!this.started || !blocking) return;
+        if (!firstAttempt) this.raise(SAVE_FAILED);
+        else if (this.gate.claimReport()) this.raise(SET_ASIDE);
+      },
+    });
 
     // Every operation is a change the user can take back, named for the history.
     const step =
@@ -114,7 +123,7 @@ export class TaskStore implements ExternalStore<StoreState> {
         this.apply(outcome);
       };
     const completion = (list: 'brainDumpTasks' | 'goalTasks', noun: string) => (after: StoreState, taskId: string) =>
-      after[list].find((t) => t.id === taskId)?.completed ? `Complete ${noun}` : `Uncomplete ${noun}`;
+      isCompleted(after[list].find((t) => t.id === taskId) ?? {}) ? `Complete ${noun}` : `Uncomplete ${noun}`;
     this.operations = {
       addBrainDumpTask: step(ops.addBrainDumpTask, 'Add task'),
       addGoalTask: step(ops.addGoalTask, 'Add goal'),
@@ -140,13 +149,26 @@ export class TaskStore implements ExternalStore<StoreState> {
     this.history = travel.history;
     // A duration confirmation still pending would replace the one notification
     // that names what was undone or redone.
-    this.dropPendingConfirmations();
+    this.dropDelayedNotices();
     this.apply(travel.outcome);
   }
 
-  private dropPendingConfirmations(): void {
-    for (const timer of this.confirmationTimers) clearTimeout(timer);
-    this.confirmationTimers.clear();
+  private dropDelayedNotices(): void {
+    for (const timer of this.delayedNotices) clearTimeout(timer);
+    this.delayedNotices.clear();
+  }
+
+  /** Raises a notification at once, or `delayMs` later unless dropped by then. */
+  private raise({ title, description, variant }: Notice, delayMs = 0): void {
+    if (delayMs === 0) {
+      this.notify(title, description, variant);
+      return;
+    }
+    const timer = setTimeout(() => {
+      this.delayedNotices.delete(timer);
+      this.notify(title, description, variant);
+    }, delayMs);
+    this.delayedNotices.add(timer);
   }
 
   private context(): ops.StepContext {
@@ -174,8 +196,8 @@ export class TaskStore implements ExternalStore<StoreState> {
    */
   start(): void {
     if (this.started) return;
-    this.measureUsage();
-    this.setAside();
+    this.usage.measure(this.storage);
+    this.gate.keep();
     const reports = this.loadReports;
     this.loadReports = [];
     this.apply({ state: this.state, effects: [...reports, ...ops.creationWrites(this.dayStored)] });
@@ -188,7 +210,7 @@ export class TaskStore implements ExternalStore<StoreState> {
   stop(): void {
     if (this.dayTimer !== undefined) clearInterval(this.dayTimer);
     this.dayTimer = undefined;
-    this.dropPendingConfirmations();
+    this.dropDelayedNotices();
   }
 
   private startDayTimer(): void {
@@ -220,40 +242,12 @@ export class TaskStore implements ExternalStore<StoreState> {
     if (changed) this.current.set(outcome.state);
     if (!saved) {
       // A change that could not be kept is not confirmed as done.
-      this.notify(SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive');
+      this.raise(SAVE_FAILED);
       return;
     }
-    for (const n of notifications) {
-      if (n.delayMs === undefined) {
-        this.notify(n.title, n.description, n.variant);
-      } else {
-        const timer = setTimeout(() => {
-          this.confirmationTimers.delete(timer);
-          this.notify(n.title, n.description, n.variant);
-        }, n.delayMs);
-        this.confirmationTimers.add(timer);
-      }
-    }
+    for (const n of notifications) this.raise(n, n.delayMs);
     // After the step's own confirmation, so that it is the one left showing.
     this.warnIfNearlyFull(Math.max(0, ...notifications.map((n) => n.delayMs ?? 0)));
-  }
-
-  /** Measures what every stored item takes, once. */
-  private measureUsage(): void {
-    if (this.usageByKey) return;
-    this.usageByKey = new Map();
-    for (let i = 0; i < this.storage.length; i++) {
-      const key = this.storage.key(i);
-      const value = key === null ? null : this.storage.getItem(key);
-      if (key !== null && value !== null) this.track(key, itemBytes(key, value));
-    }
-  }
-
-  private track(key: string, bytes: number): void {
-    if (!this.usageByKey) return;
-    this.usage += bytes - (this.usageByKey.get(key) ?? 0);
-    if (bytes === 0) this.usageByKey.delete(key);
-    else this.usageByKey.set(key, bytes);
   }
 
   /**
@@ -262,75 +256,23 @@ export class TaskStore implements ExternalStore<StoreState> {
    * being set aside, storage is about to shrink, so nothing is said then.
    */
   private warnIfNearlyFull(delayMs = 0): void {
-    if (this.nearlyFullReported || this.setAsideState === 'pending') return;
-    if (this.usage <= STORAGE_QUOTA_BYTES * NEARLY_FULL_SHARE) return;
+    if (this.nearlyFullReported || this.gate.keeping || !this.usage.nearlyFull) return;
     this.nearlyFullReported = true;
-    const warn = () => this.notify(NEARLY_FULL_TITLE, NEARLY_FULL_DESCRIPTION, 'destructive');
-    if (delayMs === 0) {
-      warn();
-      return;
-    }
-    const timer = setTimeout(() => {
-      this.confirmationTimers.delete(timer);
-      warn();
-    }, delayMs);
-    this.confirmationTimers.add(timer);
+    this.raise(NEARLY_FULL, delayMs);
   }
 
-  /**
-   * Keeps unreadable data in the set-aside store, then writes the lists that
-   * were held back and tells the user once. Data an earlier version kept in
-   * local storage is moved along and its key removed, freeing room for the lists.
-   */
-  private setAside(): void {
-    if (this.setAsideState === 'pending') return;
-    const entries = [...this.toSetAside, ...this.earlierSetAside.flatMap((e) => e.entries)];
-    if (entries.length === 0 && this.earlierSetAside.length === 0) return;
-    this.setAsideState = 'pending';
-    const firstAttempt = !this.setAsideReported;
-    this.setAsideAttempt = this.aside.keep(entries).then(
-      () => {
-        this.setAsideState = 'idle';
-        const found = this.toSetAside.length > 0;
-        this.toSetAside = [];
-        this.held.clear();
-        for (const { storageKey } of this.earlierSetAside) {
-          try {
-            this.storage.removeItem(storageKey);
-            this.track(storageKey, 0);
-          } catch (error) {
-            this.log.error(`Could not remove "${storageKey}":`, error);
-          }
-        }
-        this.earlierSetAside = [];
-        if (!this.started) return;
-        const saved = this.write(new Map(), this.state);
-        if (found) this.reportSetAside();
-        if (!saved) this.notify(SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive');
-        else this.warnIfNearlyFull();
-      },
-      (error: unknown) => {
-        // The lists holding unreadable data stay as stored, so nothing is
-        // lost; the next write tries again. A change made to such a list in
-        // the meantime is not saved, which the user is told from then on.
-        this.setAsideState = 'failed';
-        this.log.error('Could not set aside unreadable stored data; the lists holding it were left as stored:', error);
-        if (!this.started || this.toSetAside.length === 0) return;
-        if (firstAttempt) this.reportSetAside();
-        else this.notify(SAVE_FAILED_TITLE, SAVE_FAILED_DESCRIPTION, 'destructive');
-      },
-    );
+  /** Once unreadable data is kept: the lists held back are written and the user is told once. */
+  private afterSetAside(found: boolean): void {
+    if (!this.started) return;
+    const saved = this.write(new Map(), this.state);
+    if (found && this.gate.claimReport()) this.raise(SET_ASIDE);
+    if (!saved) this.raise(SAVE_FAILED);
+    else this.warnIfNearlyFull();
   }
 
   /** Settles once the latest attempt to set unreadable data aside has ended, kept or not. */
   whenSetAside(): Promise<void> {
-    return this.setAsideAttempt;
-  }
-
-  private reportSetAside(): void {
-    if (this.setAsideReported) return;
-    this.setAsideReported = true;
-    this.notify(SET_ASIDE_TITLE, SET_ASIDE_DESCRIPTION, 'destructive');
+    return this.gate.settled();
   }
 
   /** Writes the values, plus any earlier value of `state` that failed. False when a write was refused. */
@@ -343,16 +285,16 @@ export class TaskStore implements ExternalStore<StoreState> {
     }
     let ok = true;
     for (const [key, { value, bytes }] of writes) {
-      if (this.held.has(key)) {
+      if (this.gate.closes(key)) {
         // Written once its unreadable data is kept; a failed set-aside is tried again.
         this.unsaved.add(key);
-        if (this.setAsideState === 'failed') this.setAside();
+        this.gate.retryIfFailed();
         continue;
       }
       try {
         this.storage.setItem(key, value);
         this.unsaved.delete(key);
-        this.track(key, storedBytes(key) + (bytes ?? storedBytes(value)));
+        this.usage.record(key, storedBytes(key) + (bytes ?? storedBytes(value)));
       } catch (error) {
         ok = false;
         this.unsaved.add(key);

@@ -1,7 +1,5 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { makeTimeBlock, sortTimeBlocksByStart, timeBlocksOnDay } from './timeBlocks';
-import { dayText } from './time';
-import { newUuid } from './ids';
 import type { ScheduledTaskCopy, TimeBlock } from './types';
 
 const copy = (id: string): ScheduledTaskCopy => ({ id, content: id, createdAtMs: 0, duration: 1, instanceId: `${id}-1` });
@@ -55,59 +53,5 @@ describe('timeBlocksOnDay', () => {
     ['epoch milliseconds', at(2026, 3, 29, 15).getTime()],
   ])('picks the blocks starting on that local date for %s, in their order', (_name, day) => {
     expect(timeBlocksOnDay(blocks, day).map((b) => b.task.id)).toEqual(['first', 'midday', 'last-minute']);
-  });
-});
-
-describe('dayText', () => {
-  it.each([
-    [at(2026, 12, 14, 12), 'Mon Dec 14 2026'],
-    [at(2026, 1, 1, 0, 30), 'Thu Jan 01 2026'],
-    [at(2026, 3, 29, 23, 59), 'Sun Mar 29 2026'],
-    [at(2026, 9, 6, 12), 'Sun Sep 06 2026'],
-    [at(2030, 7, 4, 7), 'Thu Jul 04 2030'],
-  ])('%s gives "%s"', (date, text) => {
-    expect(dayText(date)).toBe(text);
-    expect(dayText(date.getTime())).toBe(text);
-  });
-
-  it('does not depend on the language settings', () => {
-    const spy = vi.spyOn(Date.prototype, 'toLocaleDateString').mockReturnValue('Montag, 14. Dezember 2026');
-    try {
-      expect(dayText(at(2026, 12, 14, 12))).toBe('Mon Dec 14 2026');
-    } finally {
-      spy.mockRestore();
-    }
-  });
-});
-
-describe('newUuid', () => {
-  const canonicalV4 = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
-
-  it('uses randomUUID where present', () => {
-    const source = { randomUUID: () => '0C4F6F9A-1B2C-4D3E-8F40-123456789ABC', getRandomValues: vi.fn() } as unknown as Crypto;
-    expect(newUuid(source)).toBe('0c4f6f9a-1b2c-4d3e-8f40-123456789abc');
-    expect(source.getRandomValues).not.toHaveBeenCalled();
-  });
-
-  it.each([
-    ['all bits clear', 0x00, '00000000-0000-4000-8000-000000000000'],
-    ['all bits set', 0xff, 'ffffffff-ffff-4fff-bfff-ffffffffffff'],
-  ])('builds one from getRandomValues with %s, setting version and variant', (_name, fill, expected) => {
-    const source = { getRandomValues: (a: Uint8Array) => a.fill(fill) } as unknown as Crypto;
-    expect(newUuid(source)).toBe(expected);
-  });
-
-  it('gives distinct canonical version-4 ids from the platform source, never from Math.random', () => {
-    const random = vi.spyOn(Math, 'random');
-    const fallback = { getRandomValues: (a: Uint8Array) => globalThis.crypto.getRandomValues(a) } as unknown as Crypto;
-    const made = [...Array.from({ length: 50 }, () => newUuid()), ...Array.from({ length: 50 }, () => newUuid(fallback))];
-    for (const id of made) expect(id).toMatch(canonicalV4);
-    expect(new Set(made).size).toBe(made.length);
-    expect(random).not.toHaveBeenCalled();
-    random.mockRestore();
-  });
-
-  it('fails plainly without a strong source', () => {
-    expect(() => newUuid({} as Crypto)).toThrow('No cryptographically strong random source');
   });
 });

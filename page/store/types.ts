@@ -63,5 +63,5 @@ export interface Notification {
 }
 
 export interface NotificationState {
-  toasts: Notification[];
+  notifications: Notification[];
 }

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { itemBytes, storedBytes } from './usage';
+import { itemBytes, NEARLY_FULL_SHARE, STORAGE_QUOTA_BYTES, storedBytes } from './usage';
+import { UsageMeter } from './usageMeter';
+import { MemoryStorage } from './memoryStorage';
 import { serializeListSized } from './persistence';
 import { task } from './testFixtures';
 
@@ -34,5 +36,39 @@ describe('serializeListSized', () => {
     expect(bytes).toBe(storedBytes(value));
     // The same records again come from the cache and give the same figure.
     expect(serializeListSized(list)).toEqual({ value, bytes });
+  });
+});
+
+describe('UsageMeter', () => {
+  it('counts nothing before it has measured, then every item and each later write or removal', () => {
+    const storage = new MemoryStorage();
+    storage.setItem('a', 'xyz');
+    storage.setItem('b\u2019', 'q');
+    const meter = new UsageMeter();
+    meter.record('a', 100);
+    expect(meter.total).toBe(0);
+    meter.measure(storage);
+    // The key beyond Latin-1 counts two bytes a character, its value one.
+    expect(meter.total).toBe(1 + 3 + 4 + 1);
+    // Measuring again does not count the items twice.
+    meter.measure(storage);
+    expect(meter.total).toBe(9);
+    meter.record('a', 50);
+    meter.record('new', 7);
+    expect(meter.total).toBe(50 + 5 + 7);
+    meter.record('a', 0);
+    meter.record('a', 0);
+    expect(meter.total).toBe(12);
+  });
+
+  it.each([
+    ['just below the share', STORAGE_QUOTA_BYTES * NEARLY_FULL_SHARE - 1, false],
+    ['exactly at the share', STORAGE_QUOTA_BYTES * NEARLY_FULL_SHARE, false],
+    ['one byte past the share', STORAGE_QUOTA_BYTES * NEARLY_FULL_SHARE + 1, true],
+  ])('is nearly full %s: %s', (_name, bytes, nearlyFull) => {
+    const meter = new UsageMeter();
+    meter.measure(new MemoryStorage());
+    meter.record('big', bytes);
+    expect(meter.nearlyFull).toBe(nearlyFull);
   });
 });

@@ -1,5 +1,6 @@
 import { forwardRef, type ButtonHTMLAttributes } from 'react';
 import styles from './Button.module.css';
+import { classNames } from './classNames';
 
 export type ButtonKind = 'filled' | 'outline';
 
@@ -13,8 +14,5 @@ export const Button = forwardRef<HTMLButtonElement, ButtonProps>(function Button
   { kind = 'filled', className, type = 'button', ...rest },
   ref,
 ) {
-  const classes = [styles.button, kind === 'outline' ? styles.outline : '', className ?? '']
-    .filter(Boolean)
-    .join(' ');
-  return <button ref={ref} type={type} className={classes} {...rest} />;
+  return <button ref={ref} type={type} className={classNames(styles.button, kind === 'outline' && styles.outline, className)} {...rest} />;
 });

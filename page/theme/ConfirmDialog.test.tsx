@@ -6,20 +6,22 @@ import { ConfirmDialog } from './ConfirmDialog';
 
 afterEach(cleanup);
 
-function Harness({ onConfirm = () => {}, onCancel = () => {} }: { onConfirm?: () => void; onCancel?: () => void }) {
+function Harness({ onConfirm }: { onConfirm: () => void }) {
   const [open, setOpen] = useState(false);
   return (
     <>
       <button type="button">before</button>
+      <button type="button" onClick={() => setOpen(true)}>
+        Open it
+      </button>
       <ConfirmDialog
         open={open}
         onOpenChange={setOpen}
-        trigger={<button type="button">Open it</button>}
+        id="confirm-things"
         title="Delete things"
         description="This cannot be undone."
         confirmLabel="Do it"
         onConfirm={onConfirm}
-        onCancel={onCancel}
       />
     </>
   );
@@ -28,19 +30,18 @@ function Harness({ onConfirm = () => {}, onCancel = () => {} }: { onConfirm?: ()
 async function openDialog() {
   const user = userEvent.setup();
   const onConfirm = vi.fn();
-  const onCancel = vi.fn();
-  render(<Harness onConfirm={onConfirm} onCancel={onCancel} />);
+  render(<Harness onConfirm={onConfirm} />);
   const trigger = screen.getByRole('button', { name: 'Open it' });
   await user.click(trigger);
   const dialog = await screen.findByRole('alertdialog');
-  return { user, trigger, dialog, onConfirm, onCancel };
+  return { user, trigger, dialog, onConfirm };
 }
 
 describe('ConfirmDialog', () => {
-  it('opens as an alert dialog named and described by its texts, the trigger expanded, focus on Cancel', async () => {
-    const { trigger, dialog } = await openDialog();
+  it('opens as an alert dialog named and described by its texts, focus on Cancel', async () => {
+    const { dialog } = await openDialog();
     expect(screen.getByRole('alertdialog', { name: 'Delete things', description: 'This cannot be undone.' })).toBe(dialog);
-    expect(trigger.getAttribute('aria-expanded')).toBe('true');
+    expect((dialog as HTMLDialogElement).open).toBe(true);
     expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Cancel' }));
   });
 
@@ -65,30 +66,27 @@ describe('ConfirmDialog', () => {
   it.each([
     ['Escape', async (user: ReturnType<typeof userEvent.setup>) => user.keyboard('{Escape}')],
     ['Cancel', async (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByRole('button', { name: 'Cancel' }))],
-  ])('%s closes without confirming and gives focus back to the trigger', async (_name, close) => {
+  ])('%s closes without confirming and gives focus back to the element that had it', async (_name, close) => {
     const { user, trigger, onConfirm } = await openDialog();
     await close(user);
     await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
     expect(onConfirm).not.toHaveBeenCalled();
-    expect(trigger.getAttribute('aria-expanded')).toBe('false');
     expect(document.activeElement).toBe(trigger);
   });
 
   it('runs the confirming action once, then closes', async () => {
-    const { user, onConfirm, onCancel } = await openDialog();
+    const { user, onConfirm } = await openDialog();
     await user.click(screen.getByRole('button', { name: 'Do it' }));
     expect(onConfirm).toHaveBeenCalledTimes(1);
-    expect(onCancel).not.toHaveBeenCalled();
     await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
   });
 
   it('ignores a press outside the content', async () => {
     const { dialog, onConfirm } = await openDialog();
-    const overlay = dialog.previousElementSibling as HTMLElement;
-    expect(overlay).not.toBeNull();
-    // pointer-events are blocked outside the dialog, so dispatch directly.
+    // A press on the backdrop reaches the dialog element itself; the page
+    // behind is inert, so dispatch there directly.
     const user = userEvent.setup({ pointerEventsCheck: 0 });
-    await user.click(overlay);
+    await user.click(dialog);
     await user.click(document.body);
     expect(screen.getByRole('alertdialog')).toBe(dialog);
     expect(onConfirm).not.toHaveBeenCalled();

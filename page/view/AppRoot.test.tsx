@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
-import { resetNotificationQueueForTests } from '../store';
+import { resetNotificationQueue } from '../store/testSupport';
 import { AppRoot } from './AppRoot';
 
 const NOT_FOUND = '404 Error: User attempted to access non-existent route:';
@@ -8,7 +8,7 @@ const NOT_FOUND = '404 Error: User attempted to access non-existent route:';
 beforeEach(() => {
   localStorage.clear();
   document.documentElement.className = '';
-  resetNotificationQueueForTests();
+  resetNotificationQueue();
 });
 
 afterEach(() => {

@@ -1,3 +1,4 @@
+import { useId } from 'react';
 import { ConfirmDialog } from '../theme/ConfirmDialog';
 import styles from './PlannerPage.module.css';
 
@@ -9,23 +10,32 @@ export interface ClearAllDialogProps {
 
 /** "Clear All Tasks" and the confirmation in front of the irreversible clear. */
 export function ClearAllDialog({ open, onOpenChange, onConfirm }: ClearAllDialogProps) {
+  const dialogId = useId();
   return (
-    <ConfirmDialog
-      open={open}
-      onOpenChange={onOpenChange}
-      trigger={
-        <button type="button" className={styles.clearAll}>
-          Clear All Tasks
-        </button>
-      }
-      title="Clear All Tasks"
-      description="Are you sure you want to clear all tasks? This action cannot be undone."
-      confirmLabel="Clear All"
-      cancelLabel="Cancel"
-      onConfirm={onConfirm}
-      contentClassName={styles.dialog}
-      confirmClassName={styles.confirm}
-      cancelClassName={styles.cancel}
-    />
+    <>
+      <button
+        type="button"
+        className={styles.clearAll}
+        aria-haspopup="dialog"
+        aria-expanded={open}
+        aria-controls={open ? dialogId : undefined}
+        onClick={() => onOpenChange(!open)}
+      >
+        Clear All Tasks
+      </button>
+      <ConfirmDialog
+        open={open}
+        onOpenChange={onOpenChange}
+        id={dialogId}
+        title="Clear All Tasks"
+        description="Are you sure you want to clear all tasks? This action cannot be undone."
+        confirmLabel="Clear All"
+        cancelLabel="Cancel"
+        onConfirm={onConfirm}
+        contentClassName={styles.dialog}
+        confirmClassName={styles.confirm}
+        cancelClassName={styles.cancel}
+      />
+    </>
   );
 }

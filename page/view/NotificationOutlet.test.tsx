@@ -1,24 +1,22 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import {
-  getNotificationState,
-  raiseNotification,
-  resetNotificationQueueForTests,
-} from '../store/notifications';
+import { getNotificationState, notificationQueue, raiseNotification } from '../store/notifications';
+import { resetNotificationQueue } from '../store/testSupport';
 import { NOTIFICATION_DURATION_MS, NotificationOutlet } from './NotificationOutlet';
 
 beforeEach(() => {
-  resetNotificationQueueForTests();
+  resetNotificationQueue();
   vi.useFakeTimers();
 });
 
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
-  resetNotificationQueueForTests();
+  vi.restoreAllMocks();
+  resetNotificationQueue();
 });
 
-const toasts = () => screen.queryAllByRole('listitem');
+const items = () => screen.queryAllByRole('listitem');
 const region = () => screen.getByRole('region', { name: 'Notifications (F8)' });
 
 function raise(title: string, description: string, variant?: 'default' | 'destructive') {
@@ -38,22 +36,22 @@ describe('NotificationOutlet', () => {
   it('draws the description in the body and the title only as hover text', () => {
     render(<NotificationOutlet />);
     raise('Task scheduled', 'Task scheduled successfully');
-    const [toast] = toasts();
-    expect(toast.getAttribute('title')).toBe('Task scheduled');
-    expect(toast.textContent).toBe('Task scheduled successfully');
+    const [item] = items();
+    expect(item.getAttribute('title')).toBe('Task scheduled');
+    expect(item.textContent).toBe('Task scheduled successfully');
   });
 
   it('shows a notification raised before it was mounted', () => {
     raiseNotification('Early', 'Raised before the outlet');
     render(<NotificationOutlet />);
-    expect(toasts().map((t) => t.textContent)).toEqual(['Raised before the outlet']);
+    expect(items().map((t) => t.textContent)).toEqual(['Raised before the outlet']);
   });
 
   it('shows only the newest of two notifications', () => {
     render(<NotificationOutlet />);
     raise('First', 'first body');
     raise('Second', 'second body');
-    expect(toasts().map((t) => t.textContent)).toEqual(['second body']);
+    expect(items().map((t) => t.textContent)).toEqual(['second body']);
   });
 
   it.each([
@@ -63,29 +61,29 @@ describe('NotificationOutlet', () => {
   ])('variant %s is drawn as %s', (variant, drawn) => {
     render(<NotificationOutlet />);
     raise('Goal limit', 'body', variant);
-    expect(toasts()[0].getAttribute('data-variant')).toBe(drawn);
+    expect(items()[0].getAttribute('data-variant')).toBe(drawn);
   });
 
   it('closes after 5 s, dismissing its record, which the queue drops 5 s later', () => {
     render(<NotificationOutlet />);
     raise('Task added', 'body');
     act(() => vi.advanceTimersByTime(NOTIFICATION_DURATION_MS - 1));
-    expect(getNotificationState().toasts[0].open).toBe(true);
+    expect(getNotificationState().notifications[0].open).toBe(true);
     act(() => vi.advanceTimersByTime(1));
-    expect(getNotificationState().toasts[0].open).toBe(false);
+    expect(getNotificationState().notifications[0].open).toBe(false);
     act(() => vi.advanceTimersByTime(5000));
-    expect(getNotificationState().toasts).toEqual([]);
-    expect(toasts()).toEqual([]);
+    expect(getNotificationState().notifications).toEqual([]);
+    expect(items()).toEqual([]);
   });
 
   it.each([
     ['the close button', () => fireEvent.click(screen.getByRole('button', { name: 'Close' }))],
-    ['Escape', () => fireEvent.keyDown(toasts()[0], { key: 'Escape' })],
+    ['Escape', () => fireEvent.keyDown(items()[0], { key: 'Escape' })],
   ])('closes on %s', (_case, close) => {
     render(<NotificationOutlet />);
     raise('Task added', 'body');
     act(close);
-    expect(getNotificationState().toasts[0].open).toBe(false);
+    expect(getNotificationState().notifications[0].open).toBe(false);
   });
 
   it('pauses the countdown while the window is inactive and resumes with the time left', () => {
@@ -96,22 +94,35 @@ describe('NotificationOutlet', () => {
       window.dispatchEvent(new Event('blur'));
     });
     act(() => vi.advanceTimersByTime(60_000));
-    expect(getNotificationState().toasts[0].open).toBe(true);
+    expect(getNotificationState().notifications[0].open).toBe(true);
     act(() => {
       window.dispatchEvent(new Event('focus'));
     });
     act(() => vi.advanceTimersByTime(2999));
-    expect(getNotificationState().toasts[0].open).toBe(true);
+    expect(getNotificationState().notifications[0].open).toBe(true);
     act(() => vi.advanceTimersByTime(1));
-    expect(getNotificationState().toasts[0].open).toBe(false);
+    expect(getNotificationState().notifications[0].open).toBe(false);
   });
 
-  it('stops listening to the queue when unmounted', () => {
+  it('holds one subscription to the queue while mounted and gives it back when unmounted', () => {
+    let live = 0;
+    const subscribe = notificationQueue.subscribe;
+    vi.spyOn(notificationQueue, 'subscribe').mockImplementation((listener) => {
+      const unsubscribe = subscribe(listener);
+      live += 1;
+      return () => {
+        live -= 1;
+        unsubscribe();
+      };
+    });
     const { unmount } = render(<NotificationOutlet />);
+    expect(live).toBe(1);
     unmount();
-    expect(() => raise('After', 'unmount')).not.toThrow();
+    expect(live).toBe(0);
+    // A later outlet still reads what was raised while none was mounted.
+    raise('After', 'unmount');
     render(<NotificationOutlet />);
-    expect(toasts().map((t) => t.textContent)).toEqual(['unmount']);
+    expect(items().map((t) => t.textContent)).toEqual(['unmount']);
   });
 });
 
@@ -125,11 +136,11 @@ describe('a swipe on a notification', () => {
   ])('%s', (_case, moves, release, swipeState) => {
     render(<NotificationOutlet />);
     raise('Task added', 'Task added successfully');
-    const [toast] = toasts();
+    const [item] = items();
     const at = (dx: number) => ({ pointerId: 1, button: 0, clientX: 100 + dx, clientY: 10 });
-    fireEvent.pointerDown(toast, at(0));
-    for (const dx of moves) fireEvent.pointerMove(toast, at(dx));
-    fireEvent.pointerUp(toast, at(release));
-    expect(toast.getAttribute('data-swipe')).toBe(swipeState);
+    fireEvent.pointerDown(item, at(0));
+    for (const dx of moves) fireEvent.pointerMove(item, at(dx));
+    fireEvent.pointerUp(item, at(release));
+    expect(item.getAttribute('data-swipe')).toBe(swipeState);
   });
 });

@@ -1,9 +1,10 @@
-import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
+import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { getNotificationState, notificationQueue } from '../store/notifications';
 import { useExternalStore } from '../store/externalStore';
 import type { Notification } from '../store/types';
 import styles from './NotificationOutlet.module.css';
-import { afterAnimation } from '../theme/afterAnimation';
+import { usePresence } from '../theme/presence';
+import { CrossIcon } from '../theme/icons';
 
 /** How long a notification stays up, paused while hovered, focused or the window is inactive. */
 export const NOTIFICATION_DURATION_MS = 5000;
@@ -12,23 +13,6 @@ export const SWIPE_CLOSE_PX = 50;
 /** How long the spoken copy of a notification stays in the document. */
 const ANNOUNCE_MS = 1000;
 const HOTKEY = 'F8';
-
-function CrossGlyph() {
-  return (
-    <svg
-      viewBox="0 0 24 24"
-      fill="none"
-      stroke="currentColor"
-      strokeWidth={2}
-      strokeLinecap="round"
-      strokeLinejoin="round"
-      aria-hidden="true"
-    >
-      <path d="M18 6 6 18" />
-      <path d="m6 6 12 12" />
-    </svg>
-  );
-}
 
 /**
  * The countdown of one notification: `remaining` is what is left of the
@@ -94,7 +78,6 @@ interface ItemProps {
 function NotificationItem({ note, paused, onClosed }: ItemProps) {
   const ref = useRef<HTMLLIElement>(null);
   const swipe = useRef<Swipe | null>(null);
-  const [gone, setGone] = useState(!note.open);
   const close = () => {
     onClosed(ref.current?.contains(document.activeElement) ?? false);
     note.onOpenChange(false);
@@ -103,17 +86,8 @@ function NotificationItem({ note, paused, onClosed }: ItemProps) {
 
   // Closed records stay in the queue for a while; the item leaves once its
   // closing animation has played.
-  useLayoutEffect(() => {
-    if (note.open) {
-      setGone(false);
-      return;
-    }
-    const el = ref.current;
-    if (!el) return;
-    return afterAnimation(el, () => setGone(true));
-  }, [note.open]);
-
-  if (!note.open && gone) return null;
+  const present = usePresence(note.open, ref);
+  if (!present) return null;
 
   // Swipes follow the pointer through a custom property set on the element
   // itself, so a move costs no redraw of the component.
@@ -171,7 +145,7 @@ function NotificationItem({ note, paused, onClosed }: ItemProps) {
       data-state={note.open ? 'open' : 'closed'}
       data-variant={note.variant ?? 'default'}
       data-swipe-direction="right"
-      className={styles.toast}
+      className={styles.item}
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
       onPointerUp={onPointerUp}
@@ -183,7 +157,7 @@ function NotificationItem({ note, paused, onClosed }: ItemProps) {
         <div className={styles.description}>{note.description}</div>
       </div>
       <button type="button" className={styles.close} aria-label="Close" onClick={(e) => !e.defaultPrevented && close()}>
-        <CrossGlyph />
+        <CrossIcon />
       </button>
     </li>
   );
@@ -197,12 +171,12 @@ function NotificationItem({ note, paused, onClosed }: ItemProps) {
  * unless something else (an open dialog, an edited field) took the key.
  */
 export function NotificationOutlet() {
-  const { toasts } = useExternalStore(notificationQueue);
+  const { notifications } = useExternalStore(notificationQueue);
   const area = useRef<HTMLOListElement>(null);
   const [hovered, setHovered] = useState(false);
   const [focused, setFocused] = useState(false);
   const [inactive, setInactive] = useState(false);
-  const shown = toasts.some((t) => t.open);
+  const shown = notifications.some((n) => n.open);
 
   useEffect(() => {
     const onBlur = () => setInactive(true);
@@ -211,7 +185,7 @@ export function NotificationOutlet() {
       if (event.key === HOTKEY || event.code === HOTKEY) {
         area.current?.focus();
       } else if (event.key === 'Escape' && !event.defaultPrevented) {
-        for (const note of getNotificationState().toasts) if (note.open) note.onOpenChange(false);
+        for (const note of getNotificationState().notifications) if (note.open) note.onOpenChange(false);
       }
     };
     window.addEventListener('blur', onBlur);
@@ -248,11 +222,11 @@ export function NotificationOutlet() {
           if (!e.currentTarget.contains(e.relatedTarget as Node | null)) setFocused(false);
         }}
       >
-        {toasts.map((note) => (
+        {notifications.map((note) => (
           <NotificationItem key={note.id} note={note} paused={hovered || focused || inactive} onClosed={onClosed} />
         ))}
       </ol>
-      {toasts
+      {notifications
         .filter((note) => note.open)
         .map((note) => (
           <Announcement key={note.id} text={note.description} />

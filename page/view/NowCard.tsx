@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import type { ScheduledTaskCopy, TimeBlock } from '../store/types';
 import { blockCovers } from '../store/scheduleDay';
 import styles from './PlannerPage.module.css';
+import { classNames } from '../theme/classNames';
 
 export const NOW_REFRESH_MS = 60_000;
 
@@ -38,7 +39,7 @@ export function NowCard({ task }: { task: ScheduledTaskCopy | null }) {
     <section className={`${styles.card} ${styles.padded}`} aria-label="Now">
       <div className={styles.nowLabel}>NOW</div>
       {task ? (
-        <p className={task.isGoal ? `${styles.nowText} ${styles.nowGoal}` : styles.nowText}>
+        <p className={classNames(styles.nowText, task.isGoal && styles.nowGoal)}>
           {flatten(task.content)}
         </p>
       ) : (

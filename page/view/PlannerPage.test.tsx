@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { MemoryStorage, TaskProvider, resetNotificationQueueForTests, useTaskContext, getNotificationState } from '../store';
+import { MemoryStorage, TaskProvider, useTaskContext, getNotificationState } from '../store';
+import { resetNotificationQueue } from '../store/testSupport';
 import type { TaskContextValue } from '../store';
 import { PlannerPage } from './PlannerPage';
 
@@ -26,7 +27,7 @@ function renderPage(storage = new MemoryStorage()) {
 const nowText = () => screen.getByText('NOW').nextElementSibling?.textContent;
 
 beforeEach(() => {
-  resetNotificationQueueForTests();
+  resetNotificationQueue();
 });
 
 afterEach(() => {
@@ -69,9 +70,14 @@ describe('ClearAllDialog on the page', () => {
     return { user, storage, trigger, dialog };
   }
 
-  it('opens with the focus on "Cancel", "Clear All" declared last', async () => {
-    const { dialog } = await openWithOneTask();
+  it('opens with the focus on "Cancel", "Clear All" declared last, the button saying what it opened', async () => {
+    const { dialog, trigger } = await openWithOneTask();
     expect(document.activeElement?.textContent).toBe('Cancel');
+    expect([trigger.getAttribute('aria-haspopup'), trigger.getAttribute('aria-expanded'), trigger.getAttribute('aria-controls')]).toEqual([
+      'dialog',
+      'true',
+      dialog.id,
+    ]);
     expect(Array.from(dialog.querySelectorAll('button')).map((b) => b.textContent)).toEqual(['Cancel', 'Clear All']);
   });
 
@@ -80,7 +86,7 @@ describe('ClearAllDialog on the page', () => {
     await user.click(screen.getByRole('button', { name: 'Clear All' }));
     expect(store.brainDumpTasks).toEqual([]);
     expect(storage.getItem('brainDumpTasks')).toBe('[]');
-    expect(getNotificationState().toasts[0]).toMatchObject({ title: 'All tasks cleared', description: 'All tasks have been removed' });
+    expect(getNotificationState().notifications[0]).toMatchObject({ title: 'All tasks cleared', description: 'All tasks have been removed' });
     await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
   });
 
@@ -93,12 +99,14 @@ describe('ClearAllDialog on the page', () => {
     await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
     expect(store.brainDumpTasks.map((t) => t.content)).toEqual(['Keep me?']);
     expect(document.activeElement).toBe(trigger);
+    expect(trigger.getAttribute('aria-expanded')).toBe('false');
   });
 
   it('stays open on a press outside it', async () => {
     const { dialog } = await openWithOneTask();
-    const overlay = dialog.previousElementSibling as HTMLElement;
-    fireEvent.pointerDown(overlay);
+    // A press on the backdrop reaches the dialog element itself.
+    fireEvent.pointerDown(dialog);
+    fireEvent.click(dialog);
     fireEvent.pointerDown(document.body);
     expect(screen.getByRole('alertdialog')).toBe(dialog);
     expect(store.brainDumpTasks).toHaveLength(1);

@@ -1,5 +1,6 @@
 import { addDays, startOfDay } from 'date-fns';
 import type { TimeBlock } from '../store/types';
+import { isCompleted } from '../store/tasks';
 import { clockTimeOf, formatTimeRange } from './schedule/formatTimeRange';
 
 /** What the desktop is asked to show when a block starts. */
@@ -25,7 +26,7 @@ export function blockStartMessage(block: TimeBlock): BlockStartMessage {
  */
 export function startedBetween(blocks: readonly TimeBlock[], since: number, now: number): TimeBlock[] {
   return blocks
-    .filter((b) => b.startTimeMs > since && b.startTimeMs <= now && b.endTimeMs > now && b.task.completed !== true)
+    .filter((b) => b.startTimeMs > since && b.startTimeMs <= now && b.endTimeMs > now && !isCompleted(b.task))
     .sort((a, b) => a.startTimeMs - b.startTimeMs);
 }
 
@@ -37,7 +38,7 @@ export function startedBetween(blocks: readonly TimeBlock[], since: number, now:
 export function delayUntilNextStart(blocks: readonly TimeBlock[], now: number): number | null {
   let next = Infinity;
   for (const b of blocks) {
-    if (b.startTimeMs > now && b.startTimeMs < next && b.task.completed !== true) next = b.startTimeMs;
+    if (b.startTimeMs > now && b.startTimeMs < next && !isCompleted(b.task)) next = b.startTimeMs;
   }
   if (next === Infinity) return null;
   const midnight = startOfDay(addDays(now, 1)).getTime();

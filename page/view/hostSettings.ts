@@ -1,4 +1,4 @@
-import { useExternalStore, valueStore, type ValueStore } from '../store/externalStore';
+import { useExternalStore, valueStore, type ExternalStore, type ValueStore } from '../store/externalStore';
 
 /**
  * Settings the desktop host keeps in its own menu and tells the page about:
@@ -23,7 +23,7 @@ function read(value: unknown): HostSettings {
 let settings: ValueStore<HostSettings> | undefined;
 
 /** The settings as the host tells them; listening for changes starts with the first use. */
-function settingsStore(): ValueStore<HostSettings> {
+export function hostSettingsStore(): ExternalStore<HostSettings> {
   if (settings === undefined) {
     const store = valueStore(read((window as unknown as Record<string, unknown>)[HOST_SETTINGS_GLOBAL]));
     window.addEventListener(HOST_SETTINGS_EVENT, (event) => store.set(read((event as CustomEvent).detail)));
@@ -34,9 +34,9 @@ function settingsStore(): ValueStore<HostSettings> {
 
 /** The settings as the host last told them. */
 export function hostSettings(): HostSettings {
-  return settingsStore().getSnapshot();
+  return hostSettingsStore().getSnapshot();
 }
 
 export function useHostSettings(): HostSettings {
-  return useExternalStore(settingsStore());
+  return useExternalStore(hostSettingsStore());
 }

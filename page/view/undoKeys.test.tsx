@@ -1,7 +1,8 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { MemoryStorage, TaskProvider, getNotificationState, resetNotificationQueueForTests, useTaskContext } from '../store';
+import { MemoryStorage, TaskProvider, getNotificationState, useTaskContext } from '../store';
+import { resetNotificationQueue } from '../store/testSupport';
 import type { TaskContextValue } from '../store';
 import { PlannerPage } from './PlannerPage';
 import { historyKeyOf } from './undoKeys';
@@ -30,14 +31,14 @@ function renderWithDeletion() {
 }
 
 const contents = () => store.brainDumpTasks.map((t) => t.content);
-const lastNote = () => getNotificationState().toasts[0]?.description;
+const lastNote = () => getNotificationState().notifications[0]?.description;
 
 // jsdom lays nothing out and has no scrollIntoView, which a keyboard pick-up
 // calls to bring the item into view.
 beforeAll(() => {
   Element.prototype.scrollIntoView ??= function scrollIntoView() {};
 });
-beforeEach(() => resetNotificationQueueForTests());
+beforeEach(() => resetNotificationQueue());
 afterEach(() => {
   cleanup();
   resizeState.stop();

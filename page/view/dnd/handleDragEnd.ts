@@ -1,8 +1,8 @@
 import { addMinutes, set, subMinutes } from 'date-fns';
 import type { TaskContextValue } from '../../store/types';
 import { scheduleEndOfDay } from '../../store/scheduleDay';
-import { defaultDurationMinutes } from '../schedule/geometry';
-import { nonEmptyText, parseSlotId, unchecked } from './payload';
+import { DEFAULT_DURATION_MINUTES } from '../schedule/geometry';
+import { nonEmptyText, parseSlotId, payloadFieldsOf } from './payload';
 
 /**
  * The dragged item as the drag context hands it over: its identifier and
@@ -34,10 +34,10 @@ function validDay(value: unknown): Date | null {
  * moved earlier so that it ends at 20:00, where the drop preview showed it.
  */
 function withinDay(start: Date): { start: Date; end: Date } {
-  const end = addMinutes(start, defaultDurationMinutes);
+  const end = addMinutes(start, DEFAULT_DURATION_MINUTES);
   const limit = new Date(scheduleEndOfDay(start));
   if (end.getTime() > limit.getTime()) {
-    return { start: subMinutes(limit, defaultDurationMinutes), end: limit };
+    return { start: subMinutes(limit, DEFAULT_DURATION_MINUTES), end: limit };
   }
   return { start, end };
 }
@@ -53,7 +53,7 @@ export function handleDragEnd(
   ops: DropOperations,
   logger: DropLogger = console,
 ): void {
-  const payload = unchecked(item?.data);
+  const payload = payloadFieldsOf(item?.data);
   logger.log('Drag end event:', {
     active: item ? { id: item.id, data: item.data } : null,
     over: target ? { id: target.id, data: target.data } : null,
@@ -64,7 +64,7 @@ export function handleDragEnd(
     return;
   }
 
-  if (payload.source === 'braindump' && unchecked(target.data).source === 'braindump') {
+  if (payload.source === 'braindump' && payloadFieldsOf(target.data).source === 'braindump') {
     logger.log('Reordering brain dump tasks', { activeId: item?.id, overId: target.id });
     ops.reorderBrainDumpTasks(String(item?.id), String(target.id));
     return;
@@ -75,7 +75,7 @@ export function handleDragEnd(
     return;
   }
 
-  const { date: targetDate, timeBlockId: targetTimeBlockId } = unchecked(target.data);
+  const { date: targetDate, timeBlockId: targetTimeBlockId } = payloadFieldsOf(target.data);
   logger.log('Drop target data:', { targetDate, targetTimeBlockId });
   const day = validDay(targetDate);
   if (!day || targetTimeBlockId == null || targetTimeBlockId === '') {

@@ -39,7 +39,7 @@ export type DragPayload = RowPayload | BlockPayload | SlotPayload;
  */
 export type UncheckedPayload = { readonly [K in keyof RowPayload | keyof BlockPayload | keyof SlotPayload]?: unknown };
 
-export function unchecked(data: unknown): UncheckedPayload {
+export function payloadFieldsOf(data: unknown): UncheckedPayload {
   return typeof data === 'object' && data !== null ? data : {};
 }
 
@@ -92,13 +92,13 @@ export const nonEmptyText = (value: unknown): value is string => isText(value) &
 const isInstant = (value: unknown): value is Date => value instanceof Date && !Number.isNaN(value.getTime());
 
 export function isRowPayload(data: unknown): data is RowPayload {
-  const p = unchecked(data);
+  const p = payloadFieldsOf(data);
   return (p.source === 'braindump' || p.source === 'goals') && nonEmptyText(p.taskId) && isText(p.content);
 }
 
 export function isBlockPayload(data: unknown): data is BlockPayload {
-  const p = unchecked(data);
-  const task = unchecked(p.task);
+  const p = payloadFieldsOf(data);
+  const task = payloadFieldsOf(p.task);
   return (
     p.source === 'scheduledTask' &&
     nonEmptyText(p.instanceId) &&
@@ -112,6 +112,6 @@ export function isBlockPayload(data: unknown): data is BlockPayload {
 }
 
 export function isSlotPayload(data: unknown): data is SlotPayload {
-  const p = unchecked(data);
+  const p = payloadFieldsOf(data);
   return p.source === undefined && isInstant(p.date) && isText(p.timeBlockId) && parseSlotId(p.timeBlockId) !== null;
 }

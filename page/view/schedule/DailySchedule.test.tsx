@@ -57,7 +57,7 @@ describe('DailySchedule grid', () => {
     expect(screen.getByText('SCHEDULE')).toBeTruthy();
     const labels = [...document.querySelectorAll<HTMLElement>('[data-hour]')];
     expect(labels.map((l) => l.textContent)).toEqual(['8', '9', '10', '11', 'PM12', '1', '2', '3', '4', '5', '6', '7', '8']);
-    expect(labels.slice(0, 12).every((l) => l.style.height === '60px')).toBe(true);
+    expect(labels.slice(0, 12).map((l) => l.style.height)).toEqual(Array(12).fill('60px'));
     expect(grid().querySelectorAll('[data-line="hour"]')).toHaveLength(13);
     expect(grid().querySelectorAll('[data-line="quarter"]')).toHaveLength(48);
     const slots = [...grid().querySelectorAll<HTMLElement>('[data-time]')];

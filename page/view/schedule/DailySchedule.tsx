@@ -11,6 +11,7 @@ import { TimeSlot } from './TimeSlot';
 import { useDragMonitor } from './useDragMonitor';
 import { useScheduleClock } from './useScheduleClock';
 import styles from './DailySchedule.module.css';
+import { classNames } from '../../theme/classNames';
 
 /** Pixel offset of the present-time line, or null while it is hidden. */
 export function presentLineOffset(now: Date, shownDay: Date, hourHeight: number): number | null {
@@ -60,7 +61,7 @@ export function DailySchedule() {
         {HOURS.map((hour) => (
           <div
             key={hour}
-            className={`${styles.label} ${hour === SCHEDULE_LAST_HOUR ? styles.lastLabel : ''}`}
+            className={classNames(styles.label, hour === SCHEDULE_LAST_HOUR && styles.lastLabel)}
             style={hour === SCHEDULE_LAST_HOUR ? undefined : { height: hourHeight }}
             data-hour={hour}
           >

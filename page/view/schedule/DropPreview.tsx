@@ -1,6 +1,6 @@
 import { formatTimeRange, type ClockTime } from './formatTimeRange';
 import { SCHEDULE_LAST_HOUR } from '../../store/scheduleDay';
-import { HOURS_SHOWN, defaultDurationMinutes, offsetOfTime, type TimeSlotDescriptor } from './geometry';
+import { HOURS_SHOWN, DEFAULT_DURATION_MINUTES, offsetOfTime, type TimeSlotDescriptor } from './geometry';
 import { textLineClass } from './TimeBlockView';
 import styles from './TimeBlockView.module.css';
 
@@ -57,7 +57,7 @@ export function DropPreview({
   if (!activeDroppableId) return null;
   const slot = timeSlots.find((s) => s.id === activeDroppableId);
   if (!slot) return null;
-  const minutes = draggingBlockId && draggingBlockDuration ? draggingBlockDuration : defaultDurationMinutes;
+  const minutes = draggingBlockId && draggingBlockDuration ? draggingBlockDuration : DEFAULT_DURATION_MINUTES;
   const layout = previewLayout(slot, minutes, hourHeight);
   const text = draggingTaskContent || (draggingBlockId ? 'Moving task...' : 'New task');
   return (
@@ -71,7 +71,7 @@ export function DropPreview({
         <div className={`${styles.text} ${textLineClass(minutes)}`}>{text}</div>
         <span className={styles.placeholderBox} />
       </div>
-      {minutes > defaultDurationMinutes && (
+      {minutes > DEFAULT_DURATION_MINUTES && (
         <div className={styles.secondRow}>
           <span className={styles.range}>{formatTimeRange(layout.start, layout.end)}</span>
         </div>

@@ -2,14 +2,15 @@ import { memo, useEffect, useMemo, useRef, useState, type MouseEvent } from 'rea
 import { useDraggable } from '@dnd-kit/core';
 import type { TimeBlock } from '../../store/types';
 import { isCompleted } from '../../store/tasks';
-import { CrossIcon } from '../tasklist/icons';
+import { CrossIcon } from '../../theme/icons';
 import { clockTimeOf, formatTimeRange } from './formatTimeRange';
-import { MINUTE_MS, defaultDurationMinutes, offsetOfDate } from './geometry';
+import { MINUTE_MS, DEFAULT_DURATION_MINUTES, offsetOfDate } from './geometry';
 import { endForHeight, resizeStep } from './resize';
 import { resizeState, useResizeState } from './resizeState';
 import { pageEdgeScroller } from '../dnd/edgeAutoScroll';
 import { blockPayload } from '../dnd/payload';
 import styles from './TimeBlockView.module.css';
+import { classNames } from '../../theme/classNames';
 
 export interface TimeBlockViewProps {
   timeBlock: TimeBlock;
@@ -49,7 +50,7 @@ const BlockContent = memo(function BlockContent({ instanceId, content, completed
   return (
     <>
       <div className={styles.firstRow}>
-        <div className={[styles.text, textLineClass(minutes), completed && styles.done].filter(Boolean).join(' ')}>{content}</div>
+        <div className={classNames(styles.text, textLineClass(minutes), completed && styles.done)}>{content}</div>
         <button
           type="button"
           className={styles.remove}
@@ -172,14 +173,7 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
   const minutes = Math.round((shownEndMs - startMs) / MINUTE_MS);
   const shownEnd = new Date(shownEndMs);
 
-  const cardClass = [
-    styles.card,
-    task.isGoal && styles.goal,
-    resizing && styles.resizing,
-    isDragging && styles.hidden,
-  ]
-    .filter(Boolean)
-    .join(' ');
+  const cardClass = classNames(styles.card, task.isGoal && styles.goal, resizing && styles.resizing, isDragging && styles.hidden);
 
   return (
     <div
@@ -206,7 +200,7 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
           content={task.content}
           completed={isCompleted(task)}
           minutes={minutes}
-          rangeText={minutes > defaultDurationMinutes ? formatTimeRange(clockTimeOf(start), clockTimeOf(shownEnd)) : null}
+          rangeText={minutes > DEFAULT_DURATION_MINUTES ? formatTimeRange(clockTimeOf(start), clockTimeOf(shownEnd)) : null}
           showBadge={resizing}
           onRemove={onRemove}
         />

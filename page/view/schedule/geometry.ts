@@ -9,7 +9,7 @@ export const DEFAULT_HOUR_HEIGHT = 60;
 export const QUARTERS_PER_HOUR = 4;
 
 /** Length of a newly scheduled block, of a list task's drop preview and the shortest resize. */
-export const defaultDurationMinutes = 30;
+export const DEFAULT_DURATION_MINUTES = 30;
 
 export const MINUTE_MS = 60_000;
 export const HOUR_MS = 3_600_000;

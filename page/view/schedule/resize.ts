@@ -1,5 +1,5 @@
 import { scheduleEndOfDay } from '../../store/scheduleDay';
-import { HOUR_MS, defaultDurationMinutes } from './geometry';
+import { HOUR_MS, DEFAULT_DURATION_MINUTES } from './geometry';
 
 export interface ResizeStep {
   /** Live height of the card in pixels. */
@@ -16,7 +16,7 @@ export interface ResizeStep {
  */
 export function resizeStep(startMs: number, pointerOffset: number, hourHeight: number): ResizeStep {
   const quarter = hourHeight / 4;
-  const raw = Math.max(pointerOffset, (defaultDurationMinutes / 60) * hourHeight);
+  const raw = Math.max(pointerOffset, (DEFAULT_DURATION_MINUTES / 60) * hourHeight);
   const rawEnd = startMs + Math.round((raw / hourHeight) * HOUR_MS);
   const limit = scheduleEndOfDay(startMs);
   if (rawEnd > limit) {

@@ -1,4 +1,4 @@
-import { useExternalStore, valueStore } from '../../store/externalStore';
+import { useExternalStore, valueStore, type ExternalStore } from '../../store/externalStore';
 
 /** One record for the whole page, so that at most one block is resized at a time. */
 export interface ResizeState {
@@ -9,6 +9,9 @@ export interface ResizeState {
 const IDLE: ResizeState = { isResizing: false, blockId: null };
 
 const current = valueStore<ResizeState>(IDLE);
+
+/** The resize state as every external store is read. */
+export const resizeStore: ExternalStore<ResizeState> = current;
 
 export const resizeState = {
   get: current.getSnapshot,

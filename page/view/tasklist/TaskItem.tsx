@@ -4,8 +4,9 @@ import type { Task } from '../../store/types';
 import { rowPayload } from '../dnd/payload';
 import { isCompleted } from '../../store/tasks';
 import { TaskTextField } from './TaskTextField';
-import { CheckMark, CrossIcon } from './icons';
+import { CheckMark, CrossIcon } from '../../theme/icons';
 import styles from './TaskList.module.css';
+import { classNames } from '../../theme/classNames';
 
 export interface TaskItemProps {
   task: Task;
@@ -38,7 +39,7 @@ export const TaskItem = memo(function TaskItem({ task, onToggle, onRemove, onUpd
   const style: CSSProperties | undefined = transform
     ? { transform: `translate(${Math.round(transform.x)}px, ${Math.round(transform.y)}px)` }
     : undefined;
-  const rowClass = [styles.row, editing && styles.editing, isDragging && styles.dragging].filter(Boolean).join(' ');
+  const rowClass = classNames(styles.row, editing && styles.editing, isDragging && styles.dragging);
   return (
     <li
       ref={setNodeRef}
@@ -104,7 +105,7 @@ const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing,
     <>
       <button
         type="button"
-        className={`${styles.circle} ${done ? styles.done : ''}`}
+        className={classNames(styles.circle, done && styles.done)}
         aria-label={done ? 'Mark as not done' : 'Mark as done'}
         aria-pressed={done}
         onPointerDown={onCirclePointerDown}
@@ -118,7 +119,7 @@ const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing,
       {editing ? (
         <TaskTextField initialText={task.content} label="Edit task" onCommit={commit} onCancel={leave} onLeave={commit} />
       ) : (
-        <div className={`${styles.text} ${done ? styles.done : ''}`} onDoubleClick={() => setEditing(true)}>
+        <div className={classNames(styles.text, done && styles.done)} onDoubleClick={() => setEditing(true)}>
           {task.content}
         </div>
       )}

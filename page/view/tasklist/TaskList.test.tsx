@@ -4,7 +4,8 @@ import userEvent from '@testing-library/user-event';
 import { DndContext } from '@dnd-kit/core';
 import { TaskProvider, useTaskContext } from '../../store/TaskProvider';
 import { MemoryStorage } from '../../store/memoryStorage';
-import { getNotificationState, resetNotificationQueueForTests } from '../../store/notifications';
+import { getNotificationState } from '../../store/notifications';
+import { resetNotificationQueue } from '../../store/testSupport';
 import type { Task, TaskContextValue } from '../../store/types';
 import { TaskList } from './TaskList';
 import styles from './TaskList.module.css';
@@ -30,11 +31,11 @@ function renderList(tasks: Partial<Task>[] = []) {
   return userEvent.setup();
 }
 
-const titles = () => getNotificationState().toasts.map((t) => t.title);
+const titles = () => getNotificationState().notifications.map((t) => t.title);
 const rowOf = (text: string) => screen.getByText(text).closest('li')!;
 const contents = () => store.brainDumpTasks.map((t) => t.content);
 
-beforeEach(() => resetNotificationQueueForTests());
+beforeEach(() => resetNotificationQueue());
 afterEach(cleanup);
 
 describe('TaskList adding', () => {

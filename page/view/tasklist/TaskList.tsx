@@ -3,7 +3,7 @@ import { SortableContext } from '@dnd-kit/sortable';
 import { verticalListSorting } from './sorting';
 import { useTaskContext } from '../../store/TaskProvider';
 import { TaskTextField } from './TaskTextField';
-import { PlusIcon } from './icons';
+import { PlusIcon } from '../../theme/icons';
 import { TaskItem } from './TaskItem';
 import styles from './TaskList.module.css';
 
