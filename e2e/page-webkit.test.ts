@@ -40,13 +40,13 @@ const focusedText = () => js<string | undefined>('return document.activeElement?
 const nowText = async () => (await webkit.driver.findElement(By.css('section[aria-label="Now"] p'))).getText();
 const clearAllButton = () => webkit.driver.findElement(By.xpath("//main//button[normalize-space()='Clear All Tasks']"));
 const dialogs = () => webkit.driver.findElements(By.css('[role="alertdialog"]'));
-const toasts = () => webkit.driver.findElements(By.css('[aria-label="Notifications (F8)"] li'));
+const notifications = () => webkit.driver.findElements(By.css('[aria-label="Notifications (F8)"] li'));
 
 async function waitFor(check: () => Promise<boolean>, what: string, timeout = 5_000) {
   await webkit.driver.wait(check, timeout, `waiting for ${what}`);
 }
 const dialogGone = () => waitFor(async () => (await dialogs()).length === 0, 'the dialog to close');
-const toastGone = (timeout = 5_000) => waitFor(async () => (await toasts()).length === 0, 'the notification to go', timeout);
+const notificationGone = (timeout = 5_000) => waitFor(async () => (await notifications()).length === 0, 'the notification to go', timeout);
 
 /**
  * The window is taller than the screen, so the page scrolls and "Clear All Tasks"
@@ -71,9 +71,9 @@ async function clearAll() {
   const dialog = await openDialog();
   await dialog.findElement(By.xpath(".//button[normalize-space()='Clear All']")).click();
   await dialogGone();
-  await waitFor(async () => (await toasts()).length === 1, 'a notification');
-  const [toast] = await toasts();
-  return toast;
+  await waitFor(async () => (await notifications()).length === 1, 'a notification');
+  const [notification] = await notifications();
+  return notification;
 }
 
 describe('the page in the app (WebKit)', () => {
@@ -168,12 +168,12 @@ describe('Clear All dialog in the app (WebKit)', () => {
     await dialogGone();
     expect(await nowText()).toBe('Keep me');
 
-    const toast = await clearAll();
+    const notification = await clearAll();
     const stored = await storage();
     expect([stored.brainDumpTasks, stored.goalTasks, stored.scheduledTasks]).toEqual(['[]', '[]', '[]']);
     expect(await nowText()).toBe('No task scheduled for now');
-    expect(await toast.getText()).toBe('All tasks have been removed');
-    expect(await toast.getAttribute('title')).toBe('All tasks cleared');
+    expect(await notification.getText()).toBe('All tasks have been removed');
+    expect(await notification.getAttribute('title')).toBe('All tasks cleared');
     await openDialog();
     await webkit.driver.actions().sendKeys(Key.ESCAPE).perform();
     await dialogGone();
@@ -191,47 +191,47 @@ describe('notifications in the app (WebKit)', () => {
     expect(await style(first, 'background-color')).toBe('rgb(31, 31, 31)');
     await js('arguments[0].setAttribute("data-first", "")', first);
     await clearAll();
-    const all = await toasts();
+    const all = await notifications();
     expect(all).toHaveLength(1);
     expect(await all[0].getAttribute('data-first')).toBeNull();
   });
 
   it('closes by itself about 5 s after it appeared, and holds while hovered', async () => {
     await load('/');
-    const toast = await clearAll();
-    await webkit.driver.actions().move({ origin: toast }).perform();
+    const notification = await clearAll();
+    await webkit.driver.actions().move({ origin: notification }).perform();
     await sleep(6_000);
-    expect(await toast.getAttribute('data-state')).toBe('open');
+    expect(await notification.getAttribute('data-state')).toBe('open');
     await webkit.driver.actions().move({ x: 120, y: 20, origin: Origin.VIEWPORT }).perform();
     await sleep(3_000);
-    expect(await toast.getAttribute('data-state')).toBe('open');
-    await toastGone(5_000);
+    expect(await notification.getAttribute('data-state')).toBe('open');
+    await notificationGone(5_000);
   });
 
   it('springs back from a short swipe and closes on a long one', async () => {
     await load('/');
-    const toast = await clearAll();
+    const notification = await clearAll();
     const swipe = (dx: number) =>
       webkit.driver
         .actions()
-        .move({ origin: toast, x: -60, y: 0 })
+        .move({ origin: notification, x: -60, y: 0 })
         .press()
         .move({ origin: Origin.POINTER, x: dx, y: 0, duration: 200 })
         .release()
         .perform();
     await swipe(40);
     await sleep(200);
-    expect(await toast.getAttribute('data-state')).toBe('open');
+    expect(await notification.getAttribute('data-state')).toBe('open');
     await swipe(60);
-    await toastGone();
+    await notificationGone();
   });
 
   it('closes on its close button, on Escape, and F8 focuses the area', async () => {
     await load('/');
-    const toast = await clearAll();
-    await webkit.driver.actions().move({ origin: toast }).perform();
-    await toast.findElement(By.css('button[aria-label="Close"]')).click();
-    await toastGone();
+    const notification = await clearAll();
+    await webkit.driver.actions().move({ origin: notification }).perform();
+    await notification.findElement(By.css('button[aria-label="Close"]')).click();
+    await notificationGone();
 
     await clearAll();
     await webkit.driver.actions().sendKeys(Key.F8).perform();
@@ -239,7 +239,7 @@ describe('notifications in the app (WebKit)', () => {
       'Notifications (F8)',
     );
     await webkit.driver.actions().sendKeys(Key.ESCAPE).perform();
-    await toastGone();
+    await notificationGone();
   });
 });
 
@@ -251,8 +251,8 @@ describe('theme and routes in the app (WebKit)', () => {
   ])('stored "%s" gives the class "%s" and notifications in %s', async (theme, cls, background) => {
     await load('/', { 'roriviv-theme': theme });
     expect(await js('return document.documentElement.className')).toBe(cls);
-    const toast = await clearAll();
-    expect(await style(toast, 'background-color')).toBe(background);
+    const notification = await clearAll();
+    expect(await style(notification, 'background-color')).toBe(background);
   });
 
   it('shows the not-found page for another path, and "Return to Home" reloads the planner with its tasks', async () => {

@@ -90,7 +90,7 @@ const nowText = (page: Page) => page.getByRole('region', { name: 'Now' }).locato
 // Found by text, not by role: while the dialog is open the page behind it is hidden from assistive technology.
 const clearAllButton = (page: Page) => page.locator('main button').filter({ hasText: /^Clear All Tasks$/ });
 const dialog = (page: Page) => page.getByRole('alertdialog');
-const toasts = (page: Page) => page.getByRole('region', { name: 'Notifications (F8)' }).locator('li');
+const notifications = (page: Page) => page.getByRole('region', { name: 'Notifications (F8)' }).locator('li');
 
 async function clearAll(page: Page) {
   await clearAllButton(page).click();
@@ -271,9 +271,12 @@ describe('Clear All dialog', () => {
     expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Cancel');
     expect([await css(content, 'animation-duration'), await css(content, 'z-index')]).toEqual(['0.15s', '50']);
 
-    const overlay = content.locator('xpath=preceding-sibling::div[1]');
-    expect([await css(overlay, 'background-color'), await css(overlay, 'z-index')]).toEqual(['rgba(0, 0, 0, 0.8)', '50']);
-    expect(await box(overlay)).toEqual({ x: 0, y: 0, width: 244, height: 1200 });
+    // The dimming is the modal dialog's own backdrop, fixed over the whole window.
+    const backdrop = await content.evaluate((el) => {
+      const b = getComputedStyle(el, '::backdrop');
+      return [el.matches(':modal'), b.backgroundColor, b.position, b.top, b.right, b.bottom, b.left];
+    });
+    expect(backdrop).toEqual([true, 'rgba(0, 0, 0, 0.8)', 'fixed', '0px', '0px', '0px', '0px']);
 
     // Let the 150 ms opening finish before measuring.
     await content.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
@@ -342,7 +345,7 @@ describe('Clear All dialog', () => {
       scheduledTasks: '[]',
       lastCheckDay: 'Tue Dec 15 2026',
     });
-    await expect.poll(() => toasts(page).textContent()).toBe('All tasks have been removed');
+    await expect.poll(() => notifications(page).textContent()).toBe('All tasks have been removed');
     expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Clear All Tasks');
   });
 
@@ -358,7 +361,7 @@ describe('Clear All dialog', () => {
     expect(await nowText(page).textContent()).toBe('Keep me');
     expect(await page.evaluate(() => document.activeElement?.textContent)).toBe('Clear All Tasks');
     expect(await clearAllButton(page).getAttribute('aria-expanded')).toBe('false');
-    expect(await toasts(page).count()).toBe(0);
+    expect(await notifications(page).count()).toBe(0);
   });
 
   it('plays the 150 ms closing animation before removing the dialog', async () => {
@@ -368,9 +371,8 @@ describe('Clear All dialog', () => {
       document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
       await new Promise((r) => setTimeout(r, 20));
       const content = document.querySelector('[role="alertdialog"]');
-      const overlay = content?.previousElementSibling;
-      return content && overlay
-        ? [content.getAttribute('data-state'), getComputedStyle(content).animationDuration, getComputedStyle(overlay).animationName !== 'none']
+      return content
+        ? [content.getAttribute('data-state'), getComputedStyle(content).animationDuration, getComputedStyle(content, '::backdrop').animationName !== 'none']
         : null;
     });
     expect(closing).toEqual(['closed', '0.15s', true]);
@@ -426,9 +428,9 @@ describe('in a window 640 px wide or more', () => {
     const { page } = await open({ clock: { mode: 'paused', time: berlin('09:00:00') } });
     await page.setViewportSize({ width: 800, height: 700 });
     await clearAll(page);
-    const toast = toasts(page);
-    await toast.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
-    const tb = await box(toast);
+    const notification = notifications(page);
+    await notification.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
+    const tb = await box(notification);
     expect([tb.x + tb.width, tb.width]).toEqual([800 - 8, 224]);
 
     await clearAllButton(page).click();
@@ -450,27 +452,27 @@ describe('notifications', () => {
   async function withNotification() {
     const opened = await open({ clock: { mode: 'paused', time: berlin('09:00:00') } });
     await clearAll(opened.page);
-    await toasts(opened.page).first().waitFor();
+    await notifications(opened.page).first().waitFor();
     return opened;
   }
 
   it('draws the description in the body, the title as hover text, at the bottom left', async () => {
     const { page } = await withNotification();
-    const toast = toasts(page);
-    expect(await toast.count()).toBe(1);
-    expect(await toast.textContent()).toBe('All tasks have been removed');
-    expect(await toast.getAttribute('title')).toBe('All tasks cleared');
-    await toast.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
-    const b = await box(toast);
+    const notification = notifications(page);
+    expect(await notification.count()).toBe(1);
+    expect(await notification.textContent()).toBe('All tasks have been removed');
+    expect(await notification.getAttribute('title')).toBe('All tasks cleared');
+    await notification.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
+    const b = await box(notification);
     expect([b.x, b.width, b.y + b.height]).toEqual([8, 224, 1200 - 8]);
     expect([
-      await css(toast, 'background-color'),
-      await css(toast, 'color'),
-      await css(toast, 'border'),
-      await css(toast, 'border-radius'),
-      await css(toast, 'padding'),
+      await css(notification, 'background-color'),
+      await css(notification, 'color'),
+      await css(notification, 'border'),
+      await css(notification, 'border-radius'),
+      await css(notification, 'padding'),
     ]).toEqual(['rgb(31, 31, 31)', 'rgb(255, 255, 255)', '1px solid rgb(71, 71, 76)', '10px', '16px']);
-    const description = toast.getByText('All tasks have been removed');
+    const description = notification.getByText('All tasks have been removed');
     expect([await css(description, 'font-size'), await css(description, 'line-height'), await css(description, 'opacity')]).toEqual([
       '14px',
       '20px',
@@ -492,29 +494,29 @@ describe('notifications', () => {
 
   it('shows the destructive look when the record asks for it', async () => {
     const { page } = await withNotification();
-    const toast = toasts(page);
-    await toast.evaluate((el) => el.setAttribute('data-variant', 'destructive'));
+    const notification = notifications(page);
+    await notification.evaluate((el) => el.setAttribute('data-variant', 'destructive'));
     // Colours change with a 150 ms transition.
     await expect
-      .poll(async () => [await css(toast, 'background-color'), await css(toast, 'border-color'), await css(toast, 'color')])
+      .poll(async () => [await css(notification, 'background-color'), await css(notification, 'border-color'), await css(notification, 'color')])
       .toEqual(['rgb(239, 68, 68)', 'rgb(239, 68, 68)', 'rgb(255, 255, 255)']);
-    await expect.poll(() => css(toast.getByRole('button', { name: 'Close' }), 'color')).toBe('rgb(252, 165, 165)');
+    await expect.poll(() => css(notification.getByRole('button', { name: 'Close' }), 'color')).toBe('rgb(252, 165, 165)');
   });
 
   it('replaces the shown notification at once', async () => {
     const { page } = await withNotification();
-    await toasts(page).evaluate((el) => el.setAttribute('data-first', ''));
+    await notifications(page).evaluate((el) => el.setAttribute('data-first', ''));
     await clearAll(page);
-    await expect.poll(async () => (await toasts(page).count()) === 1 && (await toasts(page).getAttribute('data-first')) === null).toBe(true);
-    expect(await toasts(page).getAttribute('data-state')).toBe('open');
+    await expect.poll(async () => (await notifications(page).count()) === 1 && (await notifications(page).getAttribute('data-first')) === null).toBe(true);
+    expect(await notifications(page).getAttribute('data-state')).toBe('open');
   });
 
   it('closes 5 s after it appeared and lets pointer input through again', async () => {
     const { page } = await withNotification();
     await page.clock.runFor(4_900);
-    expect(await toasts(page).getAttribute('data-state')).toBe('open');
+    expect(await notifications(page).getAttribute('data-state')).toBe('open');
     await page.clock.runFor(200);
-    await toasts(page).waitFor({ state: 'detached' });
+    await notifications(page).waitFor({ state: 'detached' });
     const region = page.getByRole('region', { name: 'Notifications (F8)' });
     expect(await css(region, 'pointer-events')).toBe('none');
     // The button under the empty area takes the click.
@@ -525,28 +527,28 @@ describe('notifications', () => {
   it('pauses while hovered and resumes with the time left', async () => {
     const { page } = await withNotification();
     await page.clock.runFor(1_000);
-    await toasts(page).hover();
+    await notifications(page).hover();
     await page.clock.runFor(60_000);
-    expect(await toasts(page).getAttribute('data-state')).toBe('open');
+    expect(await notifications(page).getAttribute('data-state')).toBe('open');
     await page.mouse.move(120, 20);
     await page.clock.runFor(3_800);
-    expect(await toasts(page).getAttribute('data-state')).toBe('open');
+    expect(await notifications(page).getAttribute('data-state')).toBe('open');
     await page.clock.runFor(400);
-    await toasts(page).waitFor({ state: 'detached' });
+    await notifications(page).waitFor({ state: 'detached' });
   });
 
   it('pauses while the window is inactive', async () => {
     const { page } = await withNotification();
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
     await page.clock.runFor(30_000);
-    expect(await toasts(page).getAttribute('data-state')).toBe('open');
+    expect(await notifications(page).getAttribute('data-state')).toBe('open');
     await page.evaluate(() => window.dispatchEvent(new Event('focus')));
     await page.clock.runFor(5_200);
-    await toasts(page).waitFor({ state: 'detached' });
+    await notifications(page).waitFor({ state: 'detached' });
   });
 
   async function swipe(page: Page, dx: number) {
-    const b = await box(toasts(page));
+    const b = await box(notifications(page));
     const y = b.y + b.height / 2;
     await page.mouse.move(b.x + 40, y);
     await page.mouse.down();
@@ -557,16 +559,16 @@ describe('notifications', () => {
   it('springs back from a 40 px swipe and closes on a 60 px one', async () => {
     const { page } = await withNotification();
     await swipe(page, 40);
-    expect(await toasts(page).getAttribute('data-swipe')).toBe('cancel');
-    expect(await toasts(page).getAttribute('data-state')).toBe('open');
+    expect(await notifications(page).getAttribute('data-swipe')).toBe('cancel');
+    expect(await notifications(page).getAttribute('data-state')).toBe('open');
     await swipe(page, 60);
-    await toasts(page).waitFor({ state: 'detached' });
+    await notifications(page).waitFor({ state: 'detached' });
   });
 
   it.each([
     ['the close button', async (page: Page) => {
-      await toasts(page).hover();
-      const close = toasts(page).getByRole('button', { name: 'Close' });
+      await notifications(page).hover();
+      const close = notifications(page).getByRole('button', { name: 'Close' });
       await expect.poll(() => css(close, 'opacity')).toBe('1');
       await close.click();
     }],
@@ -574,7 +576,7 @@ describe('notifications', () => {
   ])('closes on %s', async (_case, close) => {
     const { page } = await withNotification();
     await close(page);
-    await toasts(page).waitFor({ state: 'detached' });
+    await notifications(page).waitFor({ state: 'detached' });
   });
 
   it('leaves Escape to a dialog open above it, and F8 takes focus into the area', async () => {
@@ -583,7 +585,7 @@ describe('notifications', () => {
     await dialog(page).waitFor();
     await page.keyboard.press('Escape');
     await dialog(page).waitFor({ state: 'detached' });
-    expect(await toasts(page).getAttribute('data-state')).toBe('open');
+    expect(await notifications(page).getAttribute('data-state')).toBe('open');
     await page.keyboard.press('F8');
     expect(
       await page.evaluate(() => document.activeElement?.closest('[role="region"]')?.getAttribute('aria-label')),
@@ -618,7 +620,7 @@ describe('theme', () => {
   ])('with "%s" a notification is %s and the dialog description stays #A1A1AA', async (theme, background) => {
     const { page } = await open({ storage: { 'roriviv-theme': theme } });
     await clearAll(page);
-    expect(await css(toasts(page), 'background-color')).toBe(background);
+    expect(await css(notifications(page), 'background-color')).toBe(background);
     await clearAllButton(page).click();
     const description = dialog(page).getByText('Are you sure', { exact: false });
     expect(await css(description, 'color')).toBe('rgb(161, 161, 170)');

@@ -28,7 +28,7 @@ afterAll(async () => {
 const js = <T>(script: string, ...args: unknown[]) => driver.executeScript(script, ...args) as Promise<T>;
 const storage = () => js<Record<string, string>>('return Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)]))');
 /** Shown notifications as "title: description". */
-const toastTexts = () =>
+const notificationTexts = () =>
   js<string[]>('return [...document.querySelectorAll(\'[aria-label="Notifications (F8)"] li\')].map((li) => li.title + ": " + li.textContent)');
 
 /**
@@ -80,10 +80,10 @@ function keptEntries(): Promise<KeptEntry[]> {
   );
 }
 
-async function waitForToast(text: string) {
-  await driver.wait(async () => (await toastTexts()).some((t) => t.includes(text)), 30_000, `the notification "${text}"`);
+async function waitForNotification(text: string) {
+  await driver.wait(async () => (await notificationTexts()).some((t) => t.includes(text)), 30_000, `the notification "${text}"`);
 }
-const waitForSetAsideNotice = () => waitForToast(SET_ASIDE_DESCRIPTION);
+const waitForSetAsideNotice = () => waitForNotification(SET_ASIDE_DESCRIPTION);
 
 const task = (id: string, content: string, extra: Record<string, unknown> = {}) => ({ id, content, createdAtMs: 1_797_000_000_000, ...extra });
 
@@ -103,14 +103,14 @@ describe('stored data that cannot be read, in the app (WebKit)', () => {
     const stored = await storage();
     expect([stored.brainDumpTasks, stored.goalTasks, stored.scheduledTasks]).toEqual(['[]', '[]', '[]']);
     expect(Object.keys(stored).filter((k) => k.includes('unreadable'))).toEqual([]);
-    const texts = await toastTexts();
+    const texts = await notificationTexts();
     expect(texts).toEqual([`${SET_ASIDE_TITLE}: ${SET_ASIDE_DESCRIPTION}`]);
 
     // The next start finds readable lists: nothing more is kept and nothing is said.
     await load({ ...(await storage()) });
     await driver.wait(async () => (await storage()).lastCheckDay !== undefined, 5_000, 'the store');
     await driver.sleep(500);
-    expect(await toastTexts()).toEqual([]);
+    expect(await notificationTexts()).toEqual([]);
   });
 
   it('repairs a list too large to be copied beside itself, saves new tasks, and the copy survives a restart', async () => {
@@ -123,7 +123,7 @@ describe('stored data that cannot be read, in the app (WebKit)', () => {
     const field = await driver.findElement(By.css('[placeholder="Add task..."]'));
     await field.sendKeys('Saved after the repair', Key.ENTER);
     await driver.wait(async () => ((await storage()).brainDumpTasks ?? '').includes('Saved after the repair'), 5_000, 'the new task stored');
-    expect((await toastTexts()).some((t) => t.includes('could not be saved'))).toBe(false);
+    expect((await notificationTexts()).some((t) => t.includes('could not be saved'))).toBe(false);
 
     await session.stop();
     session = await startWebKitSession({ home });
@@ -157,14 +157,14 @@ describe('odd stored values in the app (WebKit)', () => {
     expect(stored[1].content).toBe('Half an emoji \uD83D');
     const circles = await driver.findElements(By.css('button[aria-label^="Mark as"]'));
     expect(await Promise.all(circles.map((c) => c.getAttribute('aria-label')))).toEqual(['Mark as done', 'Mark as done']);
-    expect(await toastTexts()).toEqual([]);
+    expect(await notificationTexts()).toEqual([]);
   });
 
   it('says once that storage is nearly full when the stored lists pass 80 % of the 5 MiB', async () => {
     // About 4.1 MiB of Latin-1 text in one goal.
     await load({ goalTasks: { prefix: '[{"id":"g","content":"', repeat: 'x', times: 4.1 * 1024 * 1024, suffix: '","isGoal":true,"createdAtMs":1}]' } });
-    await waitForToast('Remove tasks you no longer need');
-    expect(await toastTexts()).toEqual(['Storage nearly full: Remove tasks you no longer need to keep room for new ones.']);
+    await waitForNotification('Remove tasks you no longer need');
+    expect(await notificationTexts()).toEqual(['Storage nearly full: Remove tasks you no longer need to keep room for new ones.']);
   });
 });
 
