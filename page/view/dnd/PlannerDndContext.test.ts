@@ -2,7 +2,8 @@ import { describe, expect, it, vi } from 'vitest';
 import { PointerSensor } from '@dnd-kit/core';
 import { options } from 'preact';
 import { PlannerPointerSensor } from './PlannerDndContext';
-import { dragEdgeScroll, pageEdgeScroller } from './edgeAutoScroll';
+import { pageEdgeScroller } from './edgeAutoScroll';
+import { dragSession } from './dragSession';
 
 /** A press on a fresh element, handled by our pointer sensor with a 10 px activation distance. */
 function pressOnTarget(handlers: { onStart(): void; onMove(): void }) {
@@ -57,11 +58,11 @@ describe('PlannerPointerSensor', () => {
     const follow = vi.spyOn(pageEdgeScroller, 'follow').mockImplementation(() => {});
     try {
       // The drag starts on the move that passes the activation distance.
-      const { sensor, target } = pressOnTarget({ onStart: dragEdgeScroll.start, onMove: vi.fn() });
+      const { sensor, target } = pressOnTarget({ onStart: () => dragSession.start({ id: 'row' }), onMove: vi.fn() });
       moveTo(15);
       moveTo(30);
       moveTo(40);
-      dragEdgeScroll.stop();
+      dragSession.end();
       moveTo(50);
       expect(follow.mock.calls).toEqual([[30], [40]]);
       sensor.detach();

@@ -6,7 +6,9 @@ import {
   PointerSensor,
   useSensor,
   useSensors,
+  type Active,
   type DragEndEvent,
+  type Over,
 } from '@dnd-kit/core';
 import { useTaskContext } from '../../store/TaskProvider';
 import { intersectionOverUnion } from './collision';
@@ -14,6 +16,7 @@ import { handleDragEnd } from './handleDragEnd';
 import { announcements, screenReaderInstructions } from './announcements';
 import { PlannerKeyboardSensor } from './keyboardSensor';
 import { dragEdgeScroll } from './edgeAutoScroll';
+import { dragSession, type DragNode } from './dragSession';
 
 /** dnd-kit starts a pointer drag once the distance is strictly greater than this. */
 export const POINTER_ACTIVATION_DISTANCE = 10;
@@ -69,6 +72,14 @@ const MEASURING = { droppable: { strategy: MeasuringStrategy.WhileDragging } };
 const AUTO_SCROLL = { enabled: false, layoutShiftCompensation: false } as const;
 const ACCESSIBILITY = { announcements, screenReaderInstructions };
 
+const nodeOf = ({ id, data }: Active | Over): DragNode => ({ id, data: data.current });
+const startDrag = ({ active }: { active: Active }) => dragSession.start(nodeOf(active));
+const overTarget = ({ over }: { over: Over | null }) => dragSession.over(over ? nodeOf(over) : null);
+function endDrag() {
+  dragSession.end();
+  dragEdgeScroll.stop();
+}
+
 /** The page-wide drag context: every list row and time block is dragged inside it. */
 export function PlannerDndContext({ children }: { children: ReactNode }) {
   const { reorderBrainDumpTasks, scheduleTask, moveScheduledTask } = useTaskContext();
@@ -77,15 +88,11 @@ export function PlannerDndContext({ children }: { children: ReactNode }) {
     useSensor(PlannerKeyboardSensor),
   );
   // A page that goes away mid-drag must not keep scrolling.
-  useEffect(() => dragEdgeScroll.stop, []);
+  useEffect(() => endDrag, []);
   const onDragEnd = useCallback(
     ({ active, over }: DragEndEvent) => {
-      dragEdgeScroll.stop();
-      handleDragEnd(
-        { id: active.id, data: active.data.current },
-        over ? { id: over.id, data: over.data.current } : null,
-        { reorderBrainDumpTasks, scheduleTask, moveScheduledTask },
-      );
+      endDrag();
+      handleDragEnd(nodeOf(active), over ? nodeOf(over) : null, { reorderBrainDumpTasks, scheduleTask, moveScheduledTask });
     },
     [reorderBrainDumpTasks, scheduleTask, moveScheduledTask],
   );
@@ -96,9 +103,10 @@ export function PlannerDndContext({ children }: { children: ReactNode }) {
       measuring={MEASURING}
       autoScroll={AUTO_SCROLL}
       accessibility={ACCESSIBILITY}
-      onDragStart={dragEdgeScroll.start}
+      onDragStart={startDrag}
+      onDragOver={overTarget}
       onDragEnd={onDragEnd}
-      onDragCancel={dragEdgeScroll.stop}
+      onDragCancel={endDrag}
     >
       {children}
     </DndContext>
