@@ -4,6 +4,8 @@ import {
   DndContext,
   MeasuringStrategy,
   PointerSensor,
+  type PointerSensorOptions,
+  type SensorProps,
   useSensor,
   useSensors,
   type Active,
@@ -51,18 +53,21 @@ function settleNow(change: () => void) {
 /**
  * The pointer sensor with each move drawn, and its drop target settled, before
  * the next event is handled; each move of a drag also steers the page's edge
- * scrolling.
+ * scrolling. It wraps the start and move callbacks that the drag context hands
+ * every sensor, so dnd-kit's own event handling is used as it is.
  */
-export class PlannerPointerSensor extends PointerSensor {}
-
-// dnd-kit declares the move handler private; its constructor binds whatever
-// `handleMove` the prototype chain holds, so the override goes on our prototype.
-type MoveHandler = { handleMove(event: Event): void };
-const pointerMove = (PointerSensor.prototype as unknown as MoveHandler).handleMove;
-(PlannerPointerSensor.prototype as unknown as MoveHandler).handleMove = function handleMove(this: PlannerPointerSensor, event: Event) {
-  settleNow(() => pointerMove.call(this, event));
-  dragEdgeScroll.follow((event as MouseEvent).clientY);
-};
+export class PlannerPointerSensor extends PointerSensor {
+  constructor(props: SensorProps<PointerSensorOptions>) {
+    super({
+      ...props,
+      onStart: (coordinates) => settleNow(() => props.onStart(coordinates)),
+      onMove: (coordinates) => {
+        settleNow(() => props.onMove(coordinates));
+        dragEdgeScroll.follow(coordinates.y);
+      },
+    });
+  }
+}
 
 // Targets are measured when a drag starts and again when they change. dnd-kit's
 // own scrolling is off (and so is its correction for layout shifts): pointer
