@@ -64,7 +64,7 @@ describe('a web process that dies', () => {
     await untilAccessible('the new task field', (a) => a.role === 'entry' && a.editable);
     await run('xdotool', ['type', '--delay', '20', 'after the crash']);
     await pressKeys(id, 'Return');
-    await untilAccessible('the new task', (a) => a.role === 'push button' && a.name === 'after the crash');
+    await untilAccessible('the new task', (a) => a.role === 'list item' && a.name === 'after the crash');
     await pressKeys(id, 'ctrl+q');
     expect((await app.exit).code).toBe(0);
 
@@ -72,7 +72,7 @@ describe('a web process that dies', () => {
     const again = desktop.launch();
     await mainWindow();
     await untilPlannerShown();
-    const tasks = (await accessibles()).filter((a) => a.role === 'push button' && a.name === 'after the crash');
+    const tasks = (await accessibles()).filter((a) => a.role === 'list item' && a.name === 'after the crash');
     expect(tasks).toHaveLength(1);
     await pressKeys(await mainWindow(), 'ctrl+q');
     expect((await again.exit).code).toBe(0);

@@ -1,10 +1,12 @@
 import { Origin, type WebDriver } from 'selenium-webdriver';
 import { seedAndOpen, startWebKitSession } from '../../e2e/support/webkit';
-import type { SeedTask } from '../../e2e/support/planner';
+import type { SeedBlock, SeedTask } from '../../e2e/support/planner';
+import { fixture } from '../dnd/dragBench';
 
 // Drag frame pacing in the app's own engine, per hardware-acceleration policy
-// of the web view: a time block is dragged through the schedule in small
-// pointer steps under WebKitWebDriver, while the page records every animation
+// of the web view and per planner size (one task and block, and the drag
+// benchmark's large case of 200 tasks and 50 blocks): a time block is dragged
+// through the schedule in small pointer steps under WebKitWebDriver, while the page records every animation
 // frame and every pointer move. Reported per policy:
 //   - frame interval during the drags (median, 90th percentile),
 //   - the share of pointer moves drawn in a frame of their own (no later move
@@ -19,6 +21,17 @@ const STEPS = 40;
 const DISTANCE = 160;
 
 const TASK: SeedTask = { id: 'a', content: 'Pace me' };
+
+interface Planner {
+  name: string;
+  tasks: SeedTask[];
+  blocks: SeedBlock[];
+}
+
+const PLANNERS: Planner[] = [
+  { name: 'small', tasks: [TASK], blocks: [{ task: TASK, start: '09:00', end: '10:00' }] },
+  { name: 'large', ...fixture(200, 50) },
+];
 
 /** Runs in the page: records frames and pointer moves until `__pacingStop()`. */
 function startRecording(): void {
@@ -68,20 +81,22 @@ function analyse({ frames, moves }: Recording): { intervals: number[]; own: numb
   return { intervals, own, total: moves.length - 1 };
 }
 
-async function measurePolicy(policy: string): Promise<string> {
+async function measurePolicy(policy: string, planner: Planner): Promise<string> {
   process.env[POLICY_VARIABLE] = policy;
   const session = await startWebKitSession();
   const driver: WebDriver = session.driver;
   const js = <T>(script: string, ...args: unknown[]) => driver.executeScript(script, ...args) as Promise<T>;
   try {
-    const seed = { tasks: [TASK], blocks: [{ task: TASK, start: '09:00', end: '10:00' }] };
-    await seedAndOpen(driver, seed.tasks, seed.blocks);
+    await seedAndOpen(driver, planner.tasks, planner.blocks);
     const intervals: number[] = [];
     let own = 0;
     let total = 0;
     for (let d = 0; d < DRAGS; d++) {
       const r = await js<{ x: number; y: number; width: number; height: number }>(
-        `const r = document.querySelector('[data-instance-id]').getBoundingClientRect();
+        // In the large planner the schedule starts below the window.
+        `const block = document.querySelector('[data-instance-id]');
+         block.scrollIntoView({ block: 'center' });
+         const r = block.getBoundingClientRect();
          return { x: r.x, y: r.y, width: r.width, height: r.height };`,
       );
       const x0 = Math.round(r.x + r.width / 2);
@@ -101,7 +116,7 @@ async function measurePolicy(policy: string): Promise<string> {
       own += a.own;
       total += a.total;
     }
-    return `${policy.padEnd(9)} frame interval median ${median(intervals).toFixed(1)} ms, p90 ${quantile(intervals, 0.9).toFixed(1)} ms; moves drawn in a frame of their own ${((100 * own) / total).toFixed(0)} % (${own}/${total}, ${DRAGS} drags of ${STEPS} steps)`;
+    return `${policy.padEnd(9)} ${planner.name.padEnd(6)} frame interval median ${median(intervals).toFixed(1)} ms, p90 ${quantile(intervals, 0.9).toFixed(1)} ms; moves drawn in a frame of their own ${((100 * own) / total).toFixed(0)} % (${own}/${total}, ${DRAGS} drags of ${STEPS} steps)`;
   } finally {
     await session.stop();
   }
@@ -111,10 +126,12 @@ export async function main(policies: string[] = ['never', 'always']): Promise<vo
   if (!process.env.DISPLAY) throw new Error('dragPacing needs an X display (DISPLAY)');
   const lines: string[] = [];
   for (const policy of policies) {
-    const line = await measurePolicy(policy);
-    console.log(line);
-    lines.push(line);
+    for (const planner of PLANNERS) {
+      const line = await measurePolicy(policy, planner);
+      console.log(line);
+      lines.push(line);
+    }
   }
-  console.log('== drag frame pacing in the app (WebKit), per hardware-acceleration policy');
+  console.log('== drag frame pacing in the app (WebKit), per hardware-acceleration policy and planner size');
   for (const line of lines) console.log(line);
 }

@@ -2,7 +2,7 @@ import type { Instant, ScheduledTaskCopy, Task, TimeBlock } from './types';
 import { makeTimeBlock } from './timeBlocks';
 import { isCompleted } from './tasks';
 import { dayText, isValidInstant, toMs } from './time';
-import { scheduleEndOfDay } from './scheduleDay';
+import { fitInDay } from './scheduleDay';
 import { LAST_CHECK_DAY_KEY, LIST_KEYS, type Effect, type Outcome, type SavedKey, type StoreState } from './state';
 
 /** Most goals the user may hold, completed ones included. */
@@ -126,16 +126,13 @@ function replaceAt<T>(list: readonly T[], index: number, item: T): T[] {
 export function moveScheduledTask(state: StoreState, _ctx: StepContext, instanceId: string, newStart: Instant): Outcome {
   const index = state.scheduledTasks.findIndex((b) => b.instanceId === instanceId);
   if (index < 0) return unchanged(state, consoleError('Time block not found for instance:', instanceId));
-  let startMs = toMs(newStart);
-  if (!isValidInstant(startMs)) return invalidInstant(state, newStart);
+  const askedMs = toMs(newStart);
+  if (!isValidInstant(askedMs)) return invalidInstant(state, newStart);
   const block = state.scheduledTasks[index];
-  const length = block.endTimeMs - block.startTimeMs;
-  // The block ends no later than 20:00 of the day it is dropped on.
-  const limit = scheduleEndOfDay(startMs);
-  if (startMs + length > limit) startMs = limit - length;
+  const { startMs, endMs } = fitInDay(askedMs, block.endTimeMs - block.startTimeMs);
   return commit(
     state,
-    { ...state, scheduledTasks: replaceAt(state.scheduledTasks, index, withTimes(block, startMs, startMs + length)) },
+    { ...state, scheduledTasks: replaceAt(state.scheduledTasks, index, withTimes(block, startMs, endMs)) },
     notify('Task moved', 'Task has been moved to the new time slot'),
   );
 }

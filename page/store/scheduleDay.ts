@@ -20,6 +20,17 @@ export function scheduleEndOfDay(instant: Instant): number {
   return d.getTime();
 }
 
+/**
+ * Where a block of `lengthMs` asked to start at `start` lands: there, unless
+ * it would then end after 20:00 of that day; then earlier, so that it ends
+ * at 20:00. Its length never changes.
+ */
+export function fitInDay(start: Instant, lengthMs: number): { startMs: number; endMs: number } {
+  const asked = toMs(start);
+  const startMs = Math.min(asked, scheduleEndOfDay(asked) - lengthMs);
+  return { startMs, endMs: startMs + lengthMs };
+}
+
 /** Whether a block covers an instant: its start is inside, its end is not. */
 export function blockCovers(block: Pick<TimeBlock, 'startTimeMs' | 'endTimeMs'>, ms: number): boolean {
   return block.startTimeMs <= ms && ms < block.endTimeMs;

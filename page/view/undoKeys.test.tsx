@@ -7,6 +7,7 @@ import type { TaskContextValue } from '../store';
 import { PlannerPage } from './PlannerPage';
 import { historyKeyOf } from './undoKeys';
 import { resizeState } from './schedule/resizeState';
+import { dragSession } from './dnd/dragSession';
 
 let store: TaskContextValue;
 function Grab() {
@@ -100,13 +101,13 @@ describe('undo and redo keys on the planner', () => {
     const row = screen.getByText('A').closest('li')!;
     row.focus();
     fireEvent.keyDown(row, { code: 'Space', key: ' ' });
-    expect(row.getAttribute('aria-pressed')).toBe('true');
+    expect(dragSession.running()).toBe(true);
     fireEvent.keyDown(row, { key: 'z', code: 'KeyZ', ctrlKey: true });
     expect(contents()).toEqual(['A']);
     // The keyboard drag listens for its keys from the next task on.
     await act(() => new Promise((r) => setTimeout(r, 0)));
     fireEvent.keyDown(row, { code: 'Escape', key: 'Escape' });
-    expect(row.getAttribute('aria-pressed')).toBe(null);
+    expect(dragSession.running()).toBe(false);
     fireEvent.keyDown(row, { key: 'z', code: 'KeyZ', ctrlKey: true });
     expect(contents()).toEqual(['A', 'B']);
   });

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
-import { useDndMonitor } from '@dnd-kit/core';
 import { useTaskContext } from '../store/TaskProvider';
 import { resizeState } from './schedule/resizeState';
+import { dragSession } from './dnd/dragSession';
 
 export type HistoryKey = 'undo' | 'redo';
 
@@ -36,23 +36,10 @@ function keepsOwnKeys(target: EventTarget | null): boolean {
  * Undo and redo from the keyboard, anywhere on the planner except in text
  * fields and dialogs. While a block or row is dragged or a block resized the
  * keys do nothing: the change in progress would otherwise land on a state the
- * user can no longer see. Must be used inside the page's drag context.
+ * user can no longer see.
  */
 export function useUndoKeys(): void {
   const { undo, redo } = useTaskContext();
-  const dragging = useRef(false);
-  useDndMonitor({
-    onDragStart: () => {
-      dragging.current = true;
-    },
-    onDragEnd: () => {
-      dragging.current = false;
-    },
-    onDragCancel: () => {
-      dragging.current = false;
-    },
-  });
-
   const actions = useRef({ undo, redo });
   actions.current = { undo, redo };
 
@@ -62,7 +49,7 @@ export function useUndoKeys(): void {
       const key = historyKeyOf(event);
       if (!key || keepsOwnKeys(event.target)) return;
       event.preventDefault();
-      if (dragging.current || resizeState.get().isResizing) return;
+      if (dragSession.running() || resizeState.get().isResizing) return;
       actions.current[key]();
     };
     document.addEventListener('keydown', onKeyDown);

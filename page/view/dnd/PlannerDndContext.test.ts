@@ -1,8 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
-import { PointerSensor } from '@dnd-kit/core';
 import { options } from 'preact';
 import { PlannerPointerSensor } from './PlannerDndContext';
-import { dragEdgeScroll, pageEdgeScroller } from './edgeAutoScroll';
+import { pageEdgeScroller } from './edgeAutoScroll';
+import { dragSession } from './dragSession';
 
 /** A press on a fresh element, handled by our pointer sensor with a 10 px activation distance. */
 function pressOnTarget(handlers: { onStart(): void; onMove(): void }) {
@@ -27,14 +27,9 @@ function pressOnTarget(handlers: { onStart(): void; onMove(): void }) {
 
 const moveTo = (clientY: number) => document.dispatchEvent(new MouseEvent('pointermove', { clientX: 10, clientY }));
 
-// The pointer sensor's move handler is private to dnd-kit; our sensor replaces
-// it so that each move is drawn before the next event. These fail when an
-// update of dnd-kit renames or stops binding that handler.
+// Each move of a drag is drawn, and its target settled, before the next
+// event: the sensor wraps the callbacks the drag context hands it.
 describe('PlannerPointerSensor', () => {
-  it('finds the move handler it replaces on dnd-kit\'s pointer sensor', () => {
-    expect(typeof (PointerSensor.prototype as unknown as { handleMove?: unknown }).handleMove).toBe('function');
-  });
-
   it('handles every pointer move of a press through its own handler', () => {
     // While our handler runs, the renders and effects a move causes are held
     // to be run before it returns, not after the next paint.
@@ -56,14 +51,16 @@ describe('PlannerPointerSensor', () => {
   it('steers the edge scrolling with the moves of a drag, from its start to its end', () => {
     const follow = vi.spyOn(pageEdgeScroller, 'follow').mockImplementation(() => {});
     try {
-      // The drag starts on the move that passes the activation distance.
-      const { sensor, target } = pressOnTarget({ onStart: dragEdgeScroll.start, onMove: vi.fn() });
+      // The drag starts on the move that passes the activation distance (to
+      // 30); the moves after it steer, until the drag ends.
+      const { sensor, target } = pressOnTarget({ onStart: () => dragSession.start({ id: 'row' }), onMove: vi.fn() });
       moveTo(15);
       moveTo(30);
       moveTo(40);
-      dragEdgeScroll.stop();
+      moveTo(45);
+      dragSession.end();
       moveTo(50);
-      expect(follow.mock.calls).toEqual([[30], [40]]);
+      expect(follow.mock.calls).toEqual([[40], [45]]);
       sensor.detach();
       target.remove();
     } finally {

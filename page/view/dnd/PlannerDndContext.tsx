@@ -4,9 +4,13 @@ import {
   DndContext,
   MeasuringStrategy,
   PointerSensor,
+  type PointerSensorOptions,
+  type SensorProps,
   useSensor,
   useSensors,
+  type Active,
   type DragEndEvent,
+  type Over,
 } from '@dnd-kit/core';
 import { useTaskContext } from '../../store/TaskProvider';
 import { intersectionOverUnion } from './collision';
@@ -14,6 +18,7 @@ import { handleDragEnd } from './handleDragEnd';
 import { announcements, screenReaderInstructions } from './announcements';
 import { PlannerKeyboardSensor } from './keyboardSensor';
 import { dragEdgeScroll } from './edgeAutoScroll';
+import { dragSession, type DragNode } from './dragSession';
 
 /** dnd-kit starts a pointer drag once the distance is strictly greater than this. */
 export const POINTER_ACTIVATION_DISTANCE = 10;
@@ -48,18 +53,21 @@ function settleNow(change: () => void) {
 /**
  * The pointer sensor with each move drawn, and its drop target settled, before
  * the next event is handled; each move of a drag also steers the page's edge
- * scrolling.
+ * scrolling. It wraps the start and move callbacks that the drag context hands
+ * every sensor, so dnd-kit's own event handling is used as it is.
  */
-export class PlannerPointerSensor extends PointerSensor {}
-
-// dnd-kit declares the move handler private; its constructor binds whatever
-// `handleMove` the prototype chain holds, so the override goes on our prototype.
-type MoveHandler = { handleMove(event: Event): void };
-const pointerMove = (PointerSensor.prototype as unknown as MoveHandler).handleMove;
-(PlannerPointerSensor.prototype as unknown as MoveHandler).handleMove = function handleMove(this: PlannerPointerSensor, event: Event) {
-  settleNow(() => pointerMove.call(this, event));
-  dragEdgeScroll.follow((event as MouseEvent).clientY);
-};
+export class PlannerPointerSensor extends PointerSensor {
+  constructor(props: SensorProps<PointerSensorOptions>) {
+    super({
+      ...props,
+      onStart: (coordinates) => settleNow(() => props.onStart(coordinates)),
+      onMove: (coordinates) => {
+        settleNow(() => props.onMove(coordinates));
+        dragEdgeScroll.follow(coordinates.y);
+      },
+    });
+  }
+}
 
 // Targets are measured when a drag starts and again when they change. dnd-kit's
 // own scrolling is off (and so is its correction for layout shifts): pointer
@@ -69,6 +77,14 @@ const MEASURING = { droppable: { strategy: MeasuringStrategy.WhileDragging } };
 const AUTO_SCROLL = { enabled: false, layoutShiftCompensation: false } as const;
 const ACCESSIBILITY = { announcements, screenReaderInstructions };
 
+const nodeOf = ({ id, data }: Active | Over): DragNode => ({ id, data: data.current });
+const startDrag = ({ active }: { active: Active }) => dragSession.start(nodeOf(active));
+const overTarget = ({ over }: { over: Over | null }) => dragSession.over(over ? nodeOf(over) : null);
+function endDrag() {
+  dragSession.end();
+  dragEdgeScroll.stop();
+}
+
 /** The page-wide drag context: every list row and time block is dragged inside it. */
 export function PlannerDndContext({ children }: { children: ReactNode }) {
   const { reorderBrainDumpTasks, scheduleTask, moveScheduledTask } = useTaskContext();
@@ -77,15 +93,11 @@ export function PlannerDndContext({ children }: { children: ReactNode }) {
     useSensor(PlannerKeyboardSensor),
   );
   // A page that goes away mid-drag must not keep scrolling.
-  useEffect(() => dragEdgeScroll.stop, []);
+  useEffect(() => endDrag, []);
   const onDragEnd = useCallback(
     ({ active, over }: DragEndEvent) => {
-      dragEdgeScroll.stop();
-      handleDragEnd(
-        { id: active.id, data: active.data.current },
-        over ? { id: over.id, data: over.data.current } : null,
-        { reorderBrainDumpTasks, scheduleTask, moveScheduledTask },
-      );
+      endDrag();
+      handleDragEnd(nodeOf(active), over ? nodeOf(over) : null, { reorderBrainDumpTasks, scheduleTask, moveScheduledTask });
     },
     [reorderBrainDumpTasks, scheduleTask, moveScheduledTask],
   );
@@ -96,9 +108,10 @@ export function PlannerDndContext({ children }: { children: ReactNode }) {
       measuring={MEASURING}
       autoScroll={AUTO_SCROLL}
       accessibility={ACCESSIBILITY}
-      onDragStart={dragEdgeScroll.start}
+      onDragStart={startDrag}
+      onDragOver={overTarget}
       onDragEnd={onDragEnd}
-      onDragCancel={dragEdgeScroll.stop}
+      onDragCancel={endDrag}
     >
       {children}
     </DndContext>

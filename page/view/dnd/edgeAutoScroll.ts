@@ -7,6 +7,7 @@
  * One scroller serves pointer drags and resizes alike, so both scroll within
  * the same bands at the same speeds; only the page itself is ever scrolled.
  */
+import { dragSession } from './dragSession';
 
 /** Height of the band along the window's top and bottom edges. */
 export const EDGE_BAND = 48;
@@ -82,24 +83,17 @@ export class EdgeAutoScroller {
 /** The page's one scroller, shared by drags and resizes (only one of them runs at a time). */
 export const pageEdgeScroller = new EdgeAutoScroller();
 
-/** Whether a drag is in progress, from its start to its end or cancellation. */
-let dragging = false;
-
 /**
- * From the start of a drag to its end or cancellation, the page scrolls while
- * the pointer is held in an edge band. The pointer sensor hands over each move
- * it handles, so no second move listener runs during a drag; a keyboard drag
- * hands over none and leaves the scrolling to its own sensor.
+ * While a drag runs, the page scrolls when the pointer is held in an edge
+ * band. The pointer sensor hands over each move it handles, so no second move
+ * listener runs during a drag; a keyboard drag hands over none and leaves the
+ * scrolling to its own sensor.
  */
 export const dragEdgeScroll = {
-  start(): void {
-    dragging = true;
-  },
   follow(clientY: number): void {
-    if (dragging) pageEdgeScroller.follow(clientY);
+    if (dragSession.running()) pageEdgeScroller.follow(clientY);
   },
   stop(): void {
-    dragging = false;
     pageEdgeScroller.stop();
   },
 };

@@ -1,22 +1,23 @@
 import { describe, expect, it, vi } from 'vitest';
-import { handleDragEnd, type DraggedItem, type DropTarget } from './handleDragEnd';
+import { handleDragEnd } from './handleDragEnd';
+import type { DragNode } from './dragSession';
 import { blockPayload, rowPayload, slotPayload } from './payload';
 
 // The schedule's day: Tuesday 10 March 2026, local time (the view project runs in Europe/Berlin).
 const DAY = new Date(2026, 2, 10, 13, 37, 12, 345);
 const at = (h: number, m: number) => new Date(2026, 2, 10, h, m, 0, 0).getTime();
 
-const row = (id: string, content = 'Write report'): DraggedItem & DropTarget => ({ id, data: rowPayload({ id, content }) });
-const goalRow = (id: string): DraggedItem => ({ id, data: rowPayload({ id, content: 'Goal', isGoal: true }) });
-const slot = (h: number, m: number): DropTarget => ({ id: `time-${h}-${m}`, data: slotPayload(DAY, h, m) });
+const row = (id: string, content = 'Write report'): DragNode => ({ id, data: rowPayload({ id, content }) });
+const goalRow = (id: string): DragNode => ({ id, data: rowPayload({ id, content: 'Goal', isGoal: true }) });
+const slot = (h: number, m: number): DragNode => ({ id: `time-${h}-${m}`, data: slotPayload(DAY, h, m) });
 /** A slot whose date is whatever is given, readable or not. */
-const slotDated = (h: number, m: number, date: unknown): DropTarget => ({ id: `time-${h}-${m}`, data: { date, timeBlockId: `time-${h}-${m}` } });
-const block = (instanceId: string): DraggedItem => ({
+const slotDated = (h: number, m: number, date: unknown): DragNode => ({ id: `time-${h}-${m}`, data: { date, timeBlockId: `time-${h}-${m}` } });
+const block = (instanceId: string): DragNode => ({
   id: instanceId,
   data: blockPayload({ instanceId, task: { id: 'a', content: 'Call' } }, new Date(at(9, 0)), new Date(at(10, 0))),
 });
 
-function run(item: DraggedItem | null, target: DropTarget | null) {
+function run(item: DragNode | null, target: DragNode | null) {
   const ops = { reorderBrainDumpTasks: vi.fn(), scheduleTask: vi.fn(), moveScheduledTask: vi.fn() };
   const logger = { log: vi.fn(), warn: vi.fn(), error: vi.fn() };
   handleDragEnd(item, target, ops, logger);
@@ -44,7 +45,7 @@ describe('handleDragEnd routes a drop to one store call', () => {
     ['legacy brain- id without source', { id: 'brain-7', data: null }, slot(10, 0), ['schedule', 'brain-7', at(10, 0), at(10, 30)]],
     ['slot id found inside a longer text', row('A'), { id: 'x', data: { date: DAY, timeBlockId: 'slot:time-11-15:x' } }, ['schedule', 'A', at(11, 15), at(11, 45)]],
   ] as const)('%s', (_name, item, target, expected) => {
-    const { calls, logger } = run(item as DraggedItem, target as DropTarget);
+    const { calls, logger } = run(item as DragNode, target as DragNode);
     expect(calls).toEqual([expected]);
     expect(logger.warn).not.toHaveBeenCalled();
     expect(logger.error).not.toHaveBeenCalled();
@@ -66,24 +67,29 @@ describe('handleDragEnd rejects a drop, changes nothing and says why', () => {
     ['slot without date', row('A'), { id: 'time-9-0', data: { timeBlockId: 'time-9-0' } }, 'log', 'Drop target missing required date or timeBlockId.'],
     ['slot without timeBlockId', row('A'), { id: 'time-9-0', data: { date: DAY } }, 'log', 'Drop target missing required date or timeBlockId.'],
     ['slot with an unreadable date', row('A'), slotDated(9, 0, 'not a date'), 'log', 'Drop target missing required date or timeBlockId.'],
+    // A slot's date is a date-time, as the slots publish it; a number or a text is not taken for one.
+    ['slot dated by a number', row('A'), slotDated(9, 0, at(9, 0)), 'log', 'Drop target missing required date or timeBlockId.'],
+    ['slot dated by a text', row('A'), slotDated(9, 0, '2026-03-10'), 'log', 'Drop target missing required date or timeBlockId.'],
+    ['slot with an invalid date-time', row('A'), slotDated(9, 0, new Date(NaN)), 'log', 'Drop target missing required date or timeBlockId.'],
     ['slot id without numbers', row('A'), { id: 's', data: { date: DAY, timeBlockId: 'time-9' } }, 'log', 'Invalid timeBlockId format.'],
     ['slot id with letters', row('A'), { id: 's', data: { date: DAY, timeBlockId: 'time-nine-15' } }, 'log', 'Invalid timeBlockId format.'],
     ['slot id of another kind', row('A'), { id: 's', data: { date: DAY, timeBlockId: 'slot-9-15' } }, 'log', 'Invalid timeBlockId format.'],
     ['no dragged item', null, slot(9, 0), 'warn', 'Invalid draggable item:'],
     ['item id that is not text', { id: 42, data: { source: 'braindump', taskId: 'x' } }, slot(9, 0), 'warn', 'Invalid draggable item:'],
     ['block without instance id', block(''), slot(9, 0), 'error', 'Missing instance ID for moving scheduled task:'],
+    ['block whose times disagree', { id: 'a-1', data: { ...block('a-1').data, startTimeMs: 0 } }, slot(9, 0), 'error', 'Unreadable time block:'],
     ['block with instance id missing', { id: 'a-1', data: { source: 'scheduledTask' } }, slot(9, 0), 'error', 'Missing instance ID for moving scheduled task:'],
     ['row without task id', { id: 'A', data: { source: 'braindump', content: 'x' } }, slot(9, 0), 'error', 'Missing task ID for brain dump task:'],
     ['row with empty task id', { id: 'A', data: { source: 'braindump', taskId: '' } }, slot(9, 0), 'error', 'Missing task ID for brain dump task:'],
     ['goal row with an ordinary id', goalRow('3f0c'), slot(9, 0), 'warn', 'Unknown draggable item type or source:'],
     ['unknown source', { id: 'x', data: { source: 'elsewhere' } }, slot(9, 0), 'warn', 'Unknown draggable item type or source:'],
   ] as const)('%s', (_name, item, target, level, message) => {
-    const { calls, logger } = run(item as DraggedItem | null, target as DropTarget | null);
+    const { calls, logger } = run(item as DragNode | null, target as DragNode | null);
     expect(calls).toEqual([]);
     const lines = logger[level].mock.calls.map((c) => c[0]);
     expect(lines).toContain(message);
     if (level === 'warn') expect(logger.warn.mock.calls.find((c) => c[0] === message)?.[1]).toBe(item);
-    if (level === 'error') expect(logger.error.mock.calls[0][1]).toBe((item as DraggedItem).data);
+    if (level === 'error') expect(logger.error.mock.calls[0][1]).toBe((item as DragNode).data);
     // A rejected drop is reported once and nothing after it.
     const all = [...logger.log.mock.calls, ...logger.warn.mock.calls, ...logger.error.mock.calls].map((c) => c[0]);
     expect(all.filter((m) => m === message)).toHaveLength(1);

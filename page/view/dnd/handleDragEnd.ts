@@ -1,45 +1,18 @@
-import { addMinutes, set, subMinutes } from 'date-fns';
+import { set } from 'date-fns';
 import type { TaskContextValue } from '../../store/types';
-import { scheduleEndOfDay } from '../../store/scheduleDay';
-import { DEFAULT_DURATION_MINUTES } from '../schedule/geometry';
-import { nonEmptyText, parseSlotId, payloadFieldsOf } from './payload';
-
-/**
- * The dragged item as the drag context hands it over: its identifier and
- * payload (one of ours, though the router checks every key it reads).
- */
-export interface DraggedItem {
-  id: unknown;
-  data?: object | null;
-}
-
-/** The drop target under the item when it was released. */
-export interface DropTarget {
-  id: unknown;
-  data?: object | null;
-}
+import { fitInDay } from '../../store/scheduleDay';
+import { MINUTE_MS, DEFAULT_DURATION_MINUTES } from '../schedule/geometry';
+import { isBlockPayload, isInstant, isRowPayload, isSlotPayload, nonEmptyText, parseSlotId, payloadFieldsOf } from './payload';
+import type { DragNode } from './dragSession';
 
 export type DropOperations = Pick<TaskContextValue, 'reorderBrainDumpTasks' | 'scheduleTask' | 'moveScheduledTask'>;
 
 export type DropLogger = Pick<Console, 'log' | 'warn' | 'error'>;
 
-/** The day a slot's `date` names; one that reads as no valid day counts as missing. */
-function validDay(value: unknown): Date | null {
-  const day = value instanceof Date || typeof value === 'number' || typeof value === 'string' ? new Date(value) : null;
-  return day && !Number.isNaN(day.getTime()) ? day : null;
-}
-
-/**
- * A new block lasts the default length; one that would end after 20:00 is
- * moved earlier so that it ends at 20:00, where the drop preview showed it.
- */
-function withinDay(start: Date): { start: Date; end: Date } {
-  const end = addMinutes(start, DEFAULT_DURATION_MINUTES);
-  const limit = new Date(scheduleEndOfDay(start));
-  if (end.getTime() > limit.getTime()) {
-    return { start: subMinutes(limit, DEFAULT_DURATION_MINUTES), end: limit };
-  }
-  return { start, end };
+/** A new block lasts the default length and ends by 20:00, where the drop preview showed it. */
+function newBlockAt(start: Date): { start: Date; end: Date } {
+  const { startMs, endMs } = fitInDay(start, DEFAULT_DURATION_MINUTES * MINUTE_MS);
+  return { start: new Date(startMs), end: new Date(endMs) };
 }
 
 /**
@@ -48,8 +21,8 @@ function withinDay(start: Date): { start: Date; end: Date } {
  * rejected drop changes nothing and is reported on the console.
  */
 export function handleDragEnd(
-  item: DraggedItem | null | undefined,
-  target: DropTarget | null | undefined,
+  item: DragNode | null | undefined,
+  target: DragNode | null | undefined,
   ops: DropOperations,
   logger: DropLogger = console,
 ): void {
@@ -64,31 +37,28 @@ export function handleDragEnd(
     return;
   }
 
-  if (payload.source === 'braindump' && payloadFieldsOf(target.data).source === 'braindump') {
-    logger.log('Reordering brain dump tasks', { activeId: item?.id, overId: target.id });
-    ops.reorderBrainDumpTasks(String(item?.id), String(target.id));
+  const over = target.data;
+  if (isRowPayload(item?.data) && item.data.source === 'braindump' && isRowPayload(over) && over.source === 'braindump') {
+    logger.log('Reordering brain dump tasks', { activeId: item.data.taskId, overId: over.taskId });
+    ops.reorderBrainDumpTasks(item.data.taskId, over.taskId);
     return;
   }
 
-  if (!target.data) {
+  if (!over) {
     logger.log('Drop target is not valid or missing data.');
     return;
   }
 
-  const { date: targetDate, timeBlockId: targetTimeBlockId } = payloadFieldsOf(target.data);
+  const { date: targetDate, timeBlockId: targetTimeBlockId } = payloadFieldsOf(over);
   logger.log('Drop target data:', { targetDate, targetTimeBlockId });
-  const day = validDay(targetDate);
-  if (!day || targetTimeBlockId == null || targetTimeBlockId === '') {
-    logger.log('Drop target missing required date or timeBlockId.');
+  if (!isSlotPayload(over)) {
+    const named = isInstant(targetDate) && nonEmptyText(targetTimeBlockId);
+    logger.log(named ? 'Invalid timeBlockId format.' : 'Drop target missing required date or timeBlockId.');
     return;
   }
-
-  const slot = parseSlotId(targetTimeBlockId);
-  if (!slot) {
-    logger.log('Invalid timeBlockId format.');
-    return;
-  }
-  const start = set(day, { hours: slot.hour, minutes: slot.minute, seconds: 0, milliseconds: 0 });
+  // The guard has checked that the identifier names a slot.
+  const slot = parseSlotId(over.timeBlockId)!;
+  const start = set(over.date, { hours: slot.hour, minutes: slot.minute, seconds: 0, milliseconds: 0 });
 
   if (!item || typeof item.id !== 'string') {
     logger.warn('Invalid draggable item:', item);
@@ -97,30 +67,32 @@ export function handleDragEnd(
 
   const source = payload.source;
   if (source === 'scheduledTask') {
-    const instanceId = payload.instanceId;
-    if (!nonEmptyText(instanceId)) {
-      logger.error('Missing instance ID for moving scheduled task:', item.data);
+    if (!isBlockPayload(item.data)) {
+      logger.error(
+        nonEmptyText(payload.instanceId) ? 'Unreadable time block:' : 'Missing instance ID for moving scheduled task:',
+        item.data,
+      );
       return;
     }
-    logger.log('Moving scheduled task', { instanceId, slot: targetTimeBlockId });
-    ops.moveScheduledTask(instanceId, start);
+    logger.log('Moving scheduled task', { instanceId: item.data.instanceId, slot: over.timeBlockId });
+    ops.moveScheduledTask(item.data.instanceId, start);
     return;
   }
 
   if (source === 'braindump') {
-    const taskId = payload.taskId;
-    if (!nonEmptyText(taskId)) {
+    if (!isRowPayload(item.data)) {
       logger.error('Missing task ID for brain dump task:', item.data);
       return;
     }
-    const block = withinDay(start);
-    logger.log('Scheduling task', { taskId, start: block.start.toString() });
-    ops.scheduleTask(taskId, block.start, block.end);
+    const block = newBlockAt(start);
+    logger.log('Scheduling task', { taskId: item.data.taskId, start: block.start.toString() });
+    ops.scheduleTask(item.data.taskId, block.start, block.end);
     return;
   }
 
+  // Items from before payloads had a source are known by their identifiers.
   if (item.id.startsWith('goal-') || item.id.startsWith('brain-')) {
-    const block = withinDay(start);
+    const block = newBlockAt(start);
     logger.log('Scheduling task', { taskId: item.id, start: block.start.toString() });
     ops.scheduleTask(item.id, block.start, block.end);
     return;

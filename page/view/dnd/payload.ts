@@ -89,7 +89,8 @@ export function slotPayload(day: Date, hour: number, minute: number): SlotPayloa
 const isText = (value: unknown): value is string => typeof value === 'string';
 /** A text with at least one character: what every identifier in a payload must be. */
 export const nonEmptyText = (value: unknown): value is string => isText(value) && value.length > 0;
-const isInstant = (value: unknown): value is Date => value instanceof Date && !Number.isNaN(value.getTime());
+/** A date-time that names a real instant. */
+export const isInstant = (value: unknown): value is Date => value instanceof Date && !Number.isNaN(value.getTime());
 
 export function isRowPayload(data: unknown): data is RowPayload {
   const p = payloadFieldsOf(data);

@@ -126,6 +126,7 @@ export function DailySchedule() {
             activeDroppableId={drag.activeDroppableId}
             hourHeight={hourHeight}
             draggingTaskContent={drag.draggingTaskContent}
+            day={shownDay}
           />
           {lineTop != null && (
             <div className={styles.nowLine} style={{ top: lineTop }} data-testid="present-line">

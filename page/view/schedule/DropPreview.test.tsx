@@ -11,6 +11,7 @@ const base: DropPreviewProps = {
   activeDroppableId: 'time-10-15',
   hourHeight: 60,
   draggingTaskContent: 'Write report',
+  day: new Date(2026, 2, 10),
 };
 
 const preview = () => screen.queryByTestId('drop-preview');

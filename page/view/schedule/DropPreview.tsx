@@ -1,6 +1,6 @@
-import { formatTimeRange, type ClockTime } from './formatTimeRange';
-import { SCHEDULE_LAST_HOUR } from '../../store/scheduleDay';
-import { HOURS_SHOWN, DEFAULT_DURATION_MINUTES, offsetOfTime, type TimeSlotDescriptor } from './geometry';
+import { clockTimeOf, formatTimeRange, type ClockTime } from './formatTimeRange';
+import { fitInDay } from '../../store/scheduleDay';
+import { HOURS_SHOWN, MINUTE_MS, DEFAULT_DURATION_MINUTES, offsetOfTime, type TimeSlotDescriptor } from './geometry';
 import { textLineClass } from './TimeBlockView';
 import styles from './TimeBlockView.module.css';
 
@@ -11,6 +11,8 @@ export interface DropPreviewProps {
   activeDroppableId: string | null;
   hourHeight: number;
   draggingTaskContent: string | null;
+  /** The shown day, on which a drop would place the block. */
+  day: Date;
 }
 
 export interface PreviewLayout {
@@ -21,28 +23,20 @@ export interface PreviewLayout {
   end: ClockTime;
 }
 
-function addClock(t: ClockTime, minutes: number): ClockTime {
-  const total = t.hour * 60 + t.minute + minutes;
-  return { hour: Math.floor(total / 60), minute: total % 60 };
-}
-
 /**
- * Where a dragged item would land over a slot: its length rounded up to whole
- * quarters and kept above the last hour line, with the times it stands for.
+ * Where a dragged item would land over a slot of `day`: its length rounded up
+ * to whole quarters and kept above the last hour line, with the times the
+ * drop would give it.
  */
-export function previewLayout(slot: TimeSlotDescriptor, minutes: number, hourHeight: number): PreviewLayout {
+export function previewLayout(slot: TimeSlotDescriptor, minutes: number, hourHeight: number, day: Date): PreviewLayout {
   const gridBottom = HOURS_SHOWN * hourHeight;
   const slotTop = offsetOfTime(slot.hour, slot.minute, hourHeight);
   const fullHeight = Math.ceil(minutes / 15) * (hourHeight / 4);
   const top = Math.max(0, Math.min(slotTop, gridBottom - fullHeight));
   const height = Math.min(fullHeight, gridBottom - top);
-  let start: ClockTime = { hour: slot.hour, minute: slot.minute };
-  let end = addClock(start, minutes);
-  if (end.hour * 60 + end.minute > SCHEDULE_LAST_HOUR * 60) {
-    end = { hour: SCHEDULE_LAST_HOUR, minute: 0 };
-    start = addClock(end, -minutes);
-  }
-  return { top, height, minutes, start, end };
+  const asked = new Date(day.getFullYear(), day.getMonth(), day.getDate(), slot.hour, slot.minute);
+  const { startMs, endMs } = fitInDay(asked, minutes * MINUTE_MS);
+  return { top, height, minutes, start: clockTimeOf(new Date(startMs)), end: clockTimeOf(new Date(endMs)) };
 }
 
 /** The block-shaped placeholder over the targeted slot while a task or block is dragged. */
@@ -53,12 +47,13 @@ export function DropPreview({
   activeDroppableId,
   hourHeight,
   draggingTaskContent,
+  day,
 }: DropPreviewProps) {
   if (!activeDroppableId) return null;
   const slot = timeSlots.find((s) => s.id === activeDroppableId);
   if (!slot) return null;
   const minutes = draggingBlockId && draggingBlockDuration ? draggingBlockDuration : DEFAULT_DURATION_MINUTES;
-  const layout = previewLayout(slot, minutes, hourHeight);
+  const layout = previewLayout(slot, minutes, hourHeight, day);
   const text = draggingTaskContent || (draggingBlockId ? 'Moving task...' : 'New task');
   return (
     <div

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { DndContext } from '@dnd-kit/core';
 import type { TimeBlock } from '../../store/types';
 import { TimeBlockView } from './TimeBlockView';
@@ -92,6 +92,26 @@ describe('TimeBlockView content', () => {
     const { onRemove } = renderBlocks(block('a', at(9, 0), at(9, 30)));
     fireEvent.click(screen.getByRole('button', { name: 'Remove from schedule' }));
     expect(onRemove).toHaveBeenCalledWith('a-1');
+  });
+});
+
+describe('TimeBlockView dragging', () => {
+  // Not a button: a button's children are presentational, and WebKit's
+  // accessibility tree would drop the block's remove control.
+  it('is a focusable group described as draggable that keeps its remove control, and is picked up with Space', () => {
+    renderBlocks(block('a', at(9, 0), at(10, 0)));
+    const area = dragArea();
+    expect([area.getAttribute('role'), area.tabIndex, area.getAttribute('aria-roledescription'), area.hasAttribute('aria-pressed')]).toEqual([
+      'group',
+      0,
+      'draggable time block',
+      false,
+    ]);
+    expect(screen.getByRole('group', { name: 'task a, 9 - 10AM' })).toBe(area);
+    expect(within(area).getByRole('button', { name: 'Remove from schedule' })).toBeTruthy();
+    act(() => area.focus());
+    fireEvent.keyDown(area, { code: 'Space', key: ' ' });
+    expect(card().className).toContain(styles.hidden);
   });
 });
 

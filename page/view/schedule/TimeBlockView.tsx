@@ -191,6 +191,10 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
         className={styles.dragArea}
         style={{ height: Math.max(0, height - RESIZE_HANDLE_HEIGHT) }}
         {...attributes}
+        // A group, not a button, so that its "Remove from schedule" stays a
+        // control of its own to assistive technology.
+        role="group"
+        aria-pressed={undefined}
         aria-roledescription="draggable time block"
         aria-label={`${task.content}, ${formatTimeRange(clockTimeOf(start), clockTimeOf(end))}`}
         {...listeners}

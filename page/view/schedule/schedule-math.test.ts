@@ -45,7 +45,7 @@ describe('drop preview layout', () => {
     ['50-min block rounds up to four quarters', slot(9, 0), 50, 60, 60, '9:00', '9:50'],
     ['13-hour block is cut to the grid', slot(8, 0), 780, 0, 720, '7:00', '20:00'],
   ])('%s', (_n, s, minutes, top, height, start, end) => {
-    const l = previewLayout(s, minutes, 60);
+    const l = previewLayout(s, minutes, 60, new Date(2026, 2, 10, 13, 37));
     expect(l.top).toBe(top);
     expect(l.height).toBe(height);
     expect(`${l.start.hour}:${String(l.start.minute).padStart(2, '0')}`).toBe(start);

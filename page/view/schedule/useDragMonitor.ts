@@ -1,6 +1,6 @@
-import { useState } from 'react';
-import { useDndMonitor, type Active } from '@dnd-kit/core';
+import { useMemo } from 'react';
 import { isBlockPayload, isRowPayload } from '../dnd/payload';
+import { useDragSession, type DragNode } from '../dnd/dragSession';
 
 export interface DragTracking {
   draggingBlockId: string | null;
@@ -16,13 +16,13 @@ const NONE: DragTracking = {
   activeDroppableId: null,
 };
 
-/** What the schedule needs to know about a drag that has just started. */
-export function trackingAtStart(active: Pick<Active, 'id' | 'data'>): DragTracking {
-  const data = active.data.current;
+/** What the schedule needs to know about the dragged item. */
+export function trackingAtStart(item: DragNode): DragTracking {
+  const data = item.data;
   if (isBlockPayload(data)) {
     return {
       ...NONE,
-      draggingBlockId: String(active.id),
+      draggingBlockId: String(item.id),
       draggingBlockDuration: Math.trunc((data.endTimeMs - data.startTimeMs) / 60_000),
       draggingTaskContent: data.task.content || null,
     };
@@ -30,14 +30,11 @@ export function trackingAtStart(active: Pick<Active, 'id' | 'data'>): DragTracki
   return { ...NONE, draggingTaskContent: (isRowPayload(data) && data.content) || null };
 }
 
-/** Follows the page's drag context: the dragged item and the target it is over. */
+/** Follows the page's drag session: the dragged item and the target it is over. */
 export function useDragMonitor(): DragTracking {
-  const [tracking, setTracking] = useState<DragTracking>(NONE);
-  useDndMonitor({
-    onDragStart: ({ active }) => setTracking(trackingAtStart(active)),
-    onDragOver: ({ over }) => setTracking((t) => ({ ...t, activeDroppableId: over ? String(over.id) : null })),
-    onDragEnd: () => setTracking(NONE),
-    onDragCancel: () => setTracking(NONE),
-  });
-  return tracking;
+  const session = useDragSession();
+  const item = session?.item;
+  const overId = session?.over ? String(session.over.id) : null;
+  const atStart = useMemo(() => (item ? trackingAtStart(item) : NONE), [item]);
+  return useMemo(() => (overId ? { ...atStart, activeDroppableId: overId } : atStart), [atStart, overId]);
 }

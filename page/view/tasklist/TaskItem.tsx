@@ -47,6 +47,11 @@ export const TaskItem = memo(function TaskItem({ task, onToggle, onRemove, onUpd
       style={style}
       data-task-id={task.id}
       {...attributes}
+      // A list item that takes the focus, not a button: a button's children
+      // are presentational to assistive technology, so its "Mark as done" and
+      // "Delete task" would be lost, and the list would lose its items.
+      role="listitem"
+      aria-pressed={undefined}
       aria-roledescription="draggable task"
       aria-label={task.content}
       {...listeners}

@@ -154,4 +154,22 @@ describe('TaskList rows', () => {
     expect(rows.map((r) => r.tabIndex)).toEqual([0, 0]);
     expect(rows.map((r) => r.dataset.taskId)).toEqual(['t0', 't1']);
   });
+
+  // A row must not be a button: a button's children are presentational, so
+  // WebKit's accessibility tree would drop the row's own controls.
+  it('makes each row an item of the list, described as draggable, whose controls stay its own, and picks it up with Space', () => {
+    renderList([{ content: 'A' }]);
+    const list = screen.getByRole('list');
+    const row = rowOf('A');
+    expect(within(list).getAllByRole('listitem')[0]).toBe(row);
+    expect([row.getAttribute('role'), row.getAttribute('aria-roledescription'), row.hasAttribute('aria-pressed')]).toEqual([
+      'listitem',
+      'draggable task',
+      false,
+    ]);
+    expect(within(row).getAllByRole('button').map((b) => b.getAttribute('aria-label'))).toEqual(['Mark as done', 'Delete task']);
+    act(() => row.focus());
+    fireEvent.keyDown(row, { code: 'Space', key: ' ' });
+    expect(row.className).toContain(styles.dragging);
+  });
 });

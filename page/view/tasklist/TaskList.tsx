@@ -25,7 +25,8 @@ export function TaskList() {
       <h2 id="tasks-title" className={styles.title}>
         TASKS
       </h2>
-      <ul className={styles.items}>
+      {/* Named a list outright: WebKit takes an unstyled list for a layout box and drops its list semantics. */}
+      <ul className={styles.items} role="list">
         <SortableContext items={ids} strategy={verticalListSorting}>
           {brainDumpTasks.map((task) => (
             <TaskItem

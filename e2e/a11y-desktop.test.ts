@@ -1,0 +1,64 @@
+import { describe, expect, test } from 'vitest';
+import { clickAt, desktopFixture, mainWindow, pressKeys, run, type Accessible } from './support/desktop';
+
+// The list's rows and the schedule's blocks are dragged, and their inner
+// controls must still reach a screen reader. Read through the accessibility
+// bus of the real app, as a screen reader on Linux reads it: WebKit drops the
+// children of a button from its tree, which a check in Chromium cannot show.
+const desktop = desktopFixture();
+const { accessibles, untilAccessible } = desktop;
+
+const TASK = 'Water the plants';
+
+/** Whether `inner` lies within `outer` on the screen. */
+function inside(inner: Accessible, outer: Accessible): boolean {
+  const [x, y, w, h] = inner.extents!;
+  const [ox, oy, ow, oh] = outer.extents!;
+  return x >= ox && y >= oy && x + w <= ox + ow && y + h <= oy + oh;
+}
+
+/** The buttons (push or toggle) that lie within `outer`, as role and name. */
+async function buttonsIn(outer: Accessible): Promise<string[]> {
+  return (await accessibles()).filter((a) => /button$/.test(a.role) && inside(a, outer)).map((a) => `${a.role}: ${a.name}`);
+}
+
+/** Presses the pointer on `from`, moves it in small steps to (x, y) and releases it there. */
+async function drag(from: Accessible, x: number, y: number): Promise<void> {
+  const [fx, fy, fw, fh] = from.extents!;
+  const start = { x: fx + Math.floor(fw / 2), y: fy + Math.floor(fh / 2) };
+  await run('xdotool', ['mousemove', String(start.x), String(start.y), 'mousedown', '1']);
+  const steps = 20;
+  for (let i = 1; i <= steps; i++) {
+    const px = Math.round(start.x + ((x - start.x) * i) / steps);
+    const py = Math.round(start.y + ((y - start.y) * i) / steps);
+    await run('xdotool', ['mousemove', String(px), String(py)]);
+  }
+  await run('xdotool', ['mouseup', '1']);
+}
+
+describe('the draggable row and block through the accessibility bus', () => {
+  test('a row is an item of the list with its own "Mark as done" and "Delete task"; a block dropped on the schedule keeps its "Remove from schedule"', async () => {
+    const app = desktop.launch();
+    const id = await mainWindow();
+    await clickAt(await untilAccessible('Add task', (a) => a.role === 'push button' && a.name === 'Add task', 90_000));
+    await untilAccessible('the new task field', (a) => a.role === 'entry' && a.editable);
+    await run('xdotool', ['type', '--delay', '20', TASK]);
+    await pressKeys(id, 'Return');
+
+    const row = await untilAccessible('the task row', (a) => a.role === 'list item' && a.name === TASK);
+    const list = (await accessibles()).find((a) => a.role === 'list' && inside(row, a));
+    expect(list, 'the list that holds the row').toBeDefined();
+    expect(await buttonsIn(row)).toEqual(['toggle button: Mark as done', 'push button: Delete task']);
+
+    // Onto the 10:00 slot: two hours below the schedule's top line.
+    const grid = await untilAccessible('the schedule heading', (a) => a.role === 'heading' && a.name === 'SCHEDULE');
+    const [gx, gy, gw, gh] = grid.extents!;
+    await drag(row, gx + Math.floor(gw / 2), gy + gh + 130);
+    const block = await untilAccessible('the dropped block', (a) => a.name.startsWith(`${TASK}, `) && a.role !== 'list item');
+    expect(block.role).toBe('panel'); // WebKit's name for a group
+    expect(await buttonsIn(block)).toEqual(['push button: Remove from schedule']);
+
+    await pressKeys(id, 'ctrl+q');
+    expect((await app.exit).code).toBe(0);
+  }, 180_000);
+});
