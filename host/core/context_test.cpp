@@ -1,5 +1,5 @@
 #include "core/context.h"
-#include "core/csp_hash.h"
+#include "tools/csp_hash.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

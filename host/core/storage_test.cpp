@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace dayloft {
@@ -101,6 +102,24 @@ TEST_F(StorageLockTest, AMissingFolderFailsWithItsName) {
   auto attempt = StorageLock::acquire(path("missing"));
   EXPECT_EQ(attempt.outcome, StorageLock::Outcome::kFailed);
   EXPECT_NE(attempt.reason.find(path("missing")), std::string::npos) << attempt.reason;
+}
+
+TEST(LockRefusal, OneSentencePerOutcome) {
+  struct Case {
+    StorageLock::Outcome outcome;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {StorageLock::Outcome::kAcquired, std::nullopt},
+      {StorageLock::Outcome::kHeld, "Dayloft is already running with the data in /d/tech.orchell.dayloft"},
+      {StorageLock::Outcome::kFailed, "cannot use the folder /d: cannot lock it: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lock_refusal(c.outcome, "/d/tech.orchell.dayloft",
+                           "cannot use the folder /d: cannot lock it: Input/output error"),
+              c.refusal)
+        << static_cast<int>(c.outcome);
+  }
 }
 
 TEST(LowSpace, WarnsBelowTheThresholdOnly) {
