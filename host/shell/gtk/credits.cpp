@@ -29,6 +29,18 @@ constexpr std::array kHostLibraries = {
     Library{"Brotli", "MIT"},
 };
 
+// The licence's text itself rather than a link to it: the dialog is read
+// offline like the rest of the app.
+constexpr char kLicence[] = R"(MIT License
+
+Copyright (c) 2026 Orchell
+
+Permission is hereby granted, free of charge, to any person obtaining a copy of this software and associated documentation files (the "Software"), to deal in the Software without restriction, including without limitation the rights to use, copy, modify, merge, publish, distribute, sublicense, and/or sell copies of the Software, and to permit persons to whom the Software is furnished to do so, subject to the following conditions:
+
+The above copyright notice and this permission notice shall be included in all copies or substantial portions of the Software.
+
+THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY, FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.)";
+
 // The dialog of a window, kept on the window so that About shows it again.
 constexpr char kDialogKey[] = "dayloft-about-dialog";
 
@@ -62,7 +74,8 @@ void show_about_dialog(Shell& shell) {
   gtk_about_dialog_set_program_name(dialog, shell.context.identity.product_name.c_str());
   gtk_about_dialog_set_version(dialog, shell.context.identity.version.c_str());
   gtk_about_dialog_set_logo(dialog, shell.icon.get());
-  gtk_about_dialog_set_license_type(dialog, GTK_LICENSE_MIT_X11);
+  gtk_about_dialog_set_license(dialog, kLicence);
+  gtk_about_dialog_set_wrap_license(dialog, TRUE);
   add_credits(dialog, "Page libraries", page_libraries());
   add_credits(dialog, "Host libraries", host_libraries());
   // Closing hides nothing for later: the dialog goes, and the window forgets it.
