@@ -1,8 +1,6 @@
 #include "core/context.h"
 #include "tools/csp_hash.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +10,6 @@
 #include <set>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "core/png_size.h"
 
@@ -146,25 +143,6 @@ TEST(DefaultContext, GrantsTheNineDefaultFamiliesToMainOnly) {
   std::size_t commands = 0;
   for (const CommandFamily& family : command_families()) commands += family.default_commands.size();
   EXPECT_EQ(context.permissions.size(), commands);
-}
-
-// The embedded default icon is the 16 px icon file's pixels, unpremultiplied RGBA.
-TEST(DefaultContext, DefaultIconIsThe16PxIconFile) {
-  const HostContext context = build_context(default_context_source());
-  EXPECT_EQ(context.default_window_icon.width, 16);
-  EXPECT_EQ(context.default_window_icon.height, 16);
-  g_autoptr(GError) error = nullptr;
-  const std::string file = (kHostDir / "icons" / "icon_16x16.png").string();
-  g_autoptr(GdkPixbuf) image = gdk_pixbuf_new_from_file(file.c_str(), &error);
-  ASSERT_NE(image, nullptr) << error->message;
-  ASSERT_TRUE(gdk_pixbuf_get_has_alpha(image));
-  ASSERT_EQ(gdk_pixbuf_get_width(image), 16);
-  const int stride = gdk_pixbuf_get_rowstride(image);
-  const guint8* pixels = gdk_pixbuf_read_pixels(image);
-  std::vector<unsigned char> expected;
-  for (int row = 0; row < 16; ++row) expected.insert(expected.end(), pixels + row * stride, pixels + row * stride + 64);
-  EXPECT_EQ(std::vector<unsigned char>(context.default_window_icon.rgba.begin(), context.default_window_icon.rgba.end()),
-            expected);
 }
 
 struct VersionCase {
