@@ -5,6 +5,9 @@
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "dayloft")
 set(CPACK_PACKAGE_VENDOR "Orchell")
+# Released under the MIT licence (LICENSE at the root; the package's copyright
+# file names the libraries embedded and linked, with theirs).
+set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "day planner built around timeboxing")
 set(CPACK_PACKAGE_DESCRIPTION

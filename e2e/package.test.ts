@@ -9,7 +9,7 @@ import { startSessionBus, stopChild, tempHome } from './support/webkit';
 // What a user installs: `cmake --install` of the build tree, and the Debian
 // package made from it, unpacked without touching the system.
 const appId = 'tech.orchell.dayloft';
-const iconSizes = [16, 32, 64, 128, 256, 512];
+const iconSizes = [16, 24, 32, 48, 64, 128, 256, 512];
 
 /** What is installed under the prefix: the app and its desktop files, never a test-only build. */
 const installedFiles = [
@@ -74,6 +74,13 @@ describe('cmake --install', () => {
     expect(metainfo).toContain(`<id>${appId}</id>`);
     expect(metainfo).toContain(`<launchable type="desktop-id">${appId}.desktop</launchable>`);
     expect(metainfo).toMatch(/<release version="0\.1\.3" date="\d{4}-\d{2}-\d{2}"\/>/);
+    expect(metainfo).toContain('<project_license>MIT</project_license>');
+    // The app's own licence, and every library the page embeds from package.json's dependencies.
+    const copyright = readFileSync(join(prefix, 'share/doc/dayloft/copyright'), 'utf8');
+    expect(copyright).toMatch(/^Files: \*\nCopyright: .+\nLicense: Expat$/m);
+    const pkg = JSON.parse(readFileSync(new URL('../package.json', import.meta.url), 'utf8')) as { dependencies: Record<string, string> };
+    const embedded = Object.entries(pkg.dependencies).map(([name, spec]) => /^npm:(@?[^@]+)@/.exec(spec)?.[1] ?? name);
+    for (const name of embedded) expect(copyright).toContain(`node_modules/${name}/*`);
   });
 });
 

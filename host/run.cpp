@@ -1,4 +1,5 @@
 #include "core/start.h"
+#include "shell/shell.h"
 
 namespace dayloft {
 

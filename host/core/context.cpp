@@ -1,6 +1,7 @@
 #include "core/context.h"
 
-#include <glib.h>
+#include "core/ascii.h"
+#include "core/glib_fence.h"
 
 #include <array>
 #include <charconv>
@@ -10,7 +11,7 @@ namespace {
 
 using namespace std::string_view_literals;
 
-bool is_identifier_char(char c) { return g_ascii_isalnum(c) || c == '-'; }
+bool is_identifier_char(char c) { return ascii::is_alnum(c) || c == '-'; }
 
 // Dot-separated identifiers of a pre-release or build tag: non-empty, [0-9A-Za-z-].
 bool valid_tag(std::string_view tag, bool numeric_no_leading_zero) {
@@ -23,7 +24,7 @@ bool valid_tag(std::string_view tag, bool numeric_no_leading_zero) {
     bool numeric = true;
     for (char c : part) {
       if (!is_identifier_char(c)) return false;
-      numeric = numeric && g_ascii_isdigit(c);
+      numeric = numeric && ascii::is_digit(c);
     }
     if (numeric_no_leading_zero && numeric && part.size() > 1 && part[0] == '0') return false;
     if (dot == std::string_view::npos) return true;
@@ -42,19 +43,15 @@ std::uint64_t parse_number(std::string_view part, std::string_view whole) {
 }
 
 DevServer parse_dev_server(const std::string& url) {
-  GError* error = nullptr;
-  GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, &error);
-  if (uri == nullptr) {
-    const std::string message = error->message;
-    g_error_free(error);
-    throw ContextError("development server address \"" + url + "\" does not parse: " + message);
+  const fence::ParsedUri parsed = fence::parse_uri(url);
+  if (!parsed.parts) {
+    throw ContextError("development server address \"" + url + "\" does not parse: " + parsed.error);
   }
   DevServer server;
   server.url = url;
-  server.scheme = g_uri_get_scheme(uri);
-  server.host = g_uri_get_host(uri) ? g_uri_get_host(uri) : "";
-  server.port = g_uri_get_port(uri);
-  g_uri_unref(uri);
+  server.scheme = parsed.parts->scheme;
+  server.host = parsed.parts->host;
+  server.port = parsed.parts->port;
   if ((server.scheme != "http" && server.scheme != "https") || server.host.empty()) {
     throw ContextError("development server address \"" + url + "\" is not an http(s) address with a host");
   }
@@ -62,10 +59,32 @@ DevServer parse_dev_server(const std::string& url) {
   return server;
 }
 
+// '*' matches any run of characters, '?' any one; everything else itself.
+bool glob_matches(std::string_view pattern, std::string_view text) {
+  std::size_t p = 0, t = 0;
+  std::size_t star = std::string_view::npos, resume = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+      ++p;
+      ++t;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
 void check_identifier(const std::string& identifier) {
   // Reverse-domain: at least two dot-separated parts of letters, digits and '-'.
   bool ok = identifier.find('.') != std::string::npos && valid_tag(identifier, false) &&
-            g_ascii_isalpha(identifier.front());
+            ascii::is_alpha(identifier.front());
   if (!ok) throw ContextError("identifier \"" + identifier + "\" is not in reverse-domain form");
 }
 
@@ -136,14 +155,13 @@ std::span<const CommandFamily> command_families() { return kFamilies; }
 void check_label_pattern(std::string_view pattern) {
   bool ok = !pattern.empty();
   for (char c : pattern) {
-    ok = ok && (g_ascii_isalnum(c) || c == '-' || c == '/' || c == ':' || c == '_' || c == '*' || c == '?');
+    ok = ok && (ascii::is_alnum(c) || c == '-' || c == '/' || c == ':' || c == '_' || c == '*' || c == '?');
   }
   if (!ok) throw ContextError("window label pattern \"" + std::string(pattern) + "\" does not parse");
 }
 
 bool label_matches(std::string_view pattern, std::string_view label) {
-  const std::string p(pattern), l(label);
-  return g_pattern_match_simple(p.c_str(), l.c_str());
+  return glob_matches(pattern, label);
 }
 
 bool grant_applies_to(const CommandGrant& grant, std::string_view window_label) {

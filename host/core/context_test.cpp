@@ -1,24 +1,57 @@
 #include "core/context.h"
-#include "core/csp_hash.h"
+#include "tools/csp_hash.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
+#include <string>
 #include <utility>
+
+#include "core/png_size.h"
 
 namespace dayloft {
 namespace {
 
-TEST(DefaultContext, CarriesTheIdentityAndPackageInformation) {
+// The defaults are checked against where the rest of the project states
+// them: package.json, the CMake project, the launcher entry, the page build's
+// configuration and the icon files, so that a change on one side shows here.
+const std::filesystem::path kSourceDir = DAYLOFT_SOURCE_DIR;
+const std::filesystem::path kHostDir = kSourceDir / "host";
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The first group of `pattern` in the file at `path`, or "<absent>".
+std::string find_in(const std::filesystem::path& path, const std::string& pattern) {
+  const std::string text = read_text(path);
+  std::smatch match;
+  if (!std::regex_search(text, match, std::regex(pattern))) return "<absent>";
+  return match[1];
+}
+
+TEST(DefaultContext, IdentityAsPackageJsonTheProjectAndTheLauncherStateIt) {
   const HostContext context = build_context(default_context_source());
-  EXPECT_EQ(context.identity.product_name, "dayloft");
-  EXPECT_EQ(context.identity.version, "0.1.3");
-  EXPECT_EQ(context.identity.identifier, "tech.orchell.dayloft");
-  EXPECT_EQ(context.package.name, "dayloft");
-  EXPECT_EQ(context.package.version.major, 0u);
-  EXPECT_EQ(context.package.version.minor, 1u);
-  EXPECT_EQ(context.package.version.patch, 3u);
+  const std::filesystem::path package_json = kSourceDir / "package.json";
+  EXPECT_EQ(context.identity.product_name, find_in(package_json, R"re("name":\s*"([^"]+)")re"));
+  EXPECT_EQ(context.identity.version, find_in(package_json, R"re("version":\s*"([^"]+)")re"));
+  EXPECT_EQ(context.identity.version, DAYLOFT_PROJECT_VERSION);
+  EXPECT_EQ(context.package.name, context.identity.product_name);
+  EXPECT_EQ(context.package.version.to_string(), context.identity.version);
+  // The launcher entry and the AppStream data are named after the identifier
+  // (the desktop looks the running application up by it).
+  const std::filesystem::path packaging = kHostDir / "packaging";
+  EXPECT_TRUE(std::filesystem::exists(packaging / (context.identity.identifier + ".desktop")));
+  EXPECT_EQ(find_in(packaging / (context.identity.identifier + ".metainfo.xml.in"), "<id>([^<]+)</id>"),
+            context.identity.identifier);
+  EXPECT_EQ(find_in(packaging / (context.identity.identifier + ".desktop"), "\nIcon=([^\n]+)"),
+            context.identity.identifier);
 }
 
 // Only the settings the shell turns into window and web view calls are
@@ -29,7 +62,8 @@ TEST(DefaultContext, HoldsTheOneMainWindowAsTheShellOpensIt) {
   const WindowConfig& w = context.config.windows[0];
   EXPECT_EQ(w.label, "main");
   EXPECT_EQ(w.content, "index.html");
-  EXPECT_EQ(w.title, "Dayloft");
+  // The window's title is the name the launcher shows.
+  EXPECT_EQ(w.title, find_in(kHostDir / "packaging" / (context.identity.identifier + ".desktop"), "\nName=([^\n]+)"));
   // Opened at start, shown and focused, at the top-left corner, not centred.
   EXPECT_TRUE(w.create_at_start && w.visible && w.focus);
   EXPECT_EQ(std::pair(w.x, w.y), std::pair(0, 0));
@@ -43,18 +77,43 @@ TEST(DefaultContext, HoldsTheOneMainWindowAsTheShellOpensIt) {
   EXPECT_FALSE(w.devtools || w.user_agent);
 }
 
-TEST(DefaultContext, BuildAndBundleSettings) {
+TEST(DefaultContext, TheDevelopmentServerAndPageOutputAreWhereThePageBuildPutsThem) {
   const HostContext context = build_context(default_context_source());
+  const std::filesystem::path vite = kSourceDir / "vite.config.ts";
   EXPECT_EQ(context.build.dev_server.scheme, "http");
-  EXPECT_EQ(context.build.dev_server.host, "127.0.0.1");
-  EXPECT_EQ(context.build.dev_server.port, 8080);
-  EXPECT_EQ(context.build.frontend_dist, "../dist");
-  const std::vector<std::string> icons = {
-      "icons/icon_16x16.png",    "icons/icon_16x16@2x.png",   "icons/icon_32x32.png",
-      "icons/icon_32x32@2x.png", "icons/icon_128x128.png",    "icons/icon_128x128@2x.png",
-      "icons/icon_256x256.png",  "icons/icon_256x256@2x.png", "icons/icon_512x512.png",
-      "icons/icon_512x512@2x.png", "icons/icon.icns"};
-  EXPECT_EQ(context.bundle.icons, icons);
+  EXPECT_EQ(context.build.dev_server.host, find_in(vite, R"re(server:\s*\{\s*host:\s*'([^']+)')re"));
+  EXPECT_EQ(std::to_string(context.build.dev_server.port), find_in(vite, R"re(server:\s*\{[^}]*port:\s*(\d+))re"));
+  // Relative to the host's sources: the folder the build embeds the page from by default.
+  EXPECT_EQ((kHostDir / context.build.frontend_dist).lexically_normal(), (kSourceDir / "dist").lexically_normal());
+}
+
+// Each bundle icon is a file of the size its name says ("@2x" doubles it),
+// and the PNGs among them are exactly those compiled into the icon resource.
+TEST(DefaultContext, BundleIconsAreTheIconFilesAndTheIconResource) {
+  const HostContext context = build_context(default_context_source());
+  std::set<std::string> bundled_pngs;
+  for (const std::string& icon : context.bundle.icons) {
+    const std::filesystem::path path = kHostDir / icon;
+    ASSERT_TRUE(std::filesystem::exists(path)) << icon;
+    std::smatch name;
+    const std::string file = path.filename().string();
+    if (!std::regex_match(file, name, std::regex(R"(icon_(\d+)x(\d+)(@2x)?\.png)"))) {
+      EXPECT_EQ(path.extension(), ".icns") << icon;
+      continue;
+    }
+    const int scale = name[3].matched ? 2 : 1;
+    const std::string bytes = read_text(path);
+    const auto size = png_size(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(size, (PixelSize{std::stoi(name[1]) * scale, std::stoi(name[2]) * scale})) << icon;
+    bundled_pngs.insert(file);
+  }
+  const std::string resource = read_text(kHostDir / "icons" / "icons.gresource.xml");
+  std::set<std::string> compiled;
+  const std::regex entry("<file>([^<]+)</file>");
+  for (auto it = std::sregex_iterator(resource.begin(), resource.end(), entry); it != std::sregex_iterator(); ++it) {
+    compiled.insert((*it)[1]);
+  }
+  EXPECT_EQ(bundled_pngs, compiled);
 }
 
 TEST(DefaultContext, EmbedsThePageWithTheScriptHash) {
@@ -84,16 +143,6 @@ TEST(DefaultContext, GrantsTheNineDefaultFamiliesToMainOnly) {
   std::size_t commands = 0;
   for (const CommandFamily& family : command_families()) commands += family.default_commands.size();
   EXPECT_EQ(context.permissions.size(), commands);
-}
-
-TEST(DefaultContext, DefaultIconIs16By16Rgba) {
-  const HostContext context = build_context(default_context_source());
-  EXPECT_EQ(context.default_window_icon.width, 16);
-  EXPECT_EQ(context.default_window_icon.height, 16);
-  ASSERT_EQ(context.default_window_icon.rgba.size(), 1024u);
-  // Our artwork is a tile on a transparent ground: the corner is clear, the middle opaque.
-  EXPECT_EQ(context.default_window_icon.rgba[3], 0);
-  EXPECT_EQ(context.default_window_icon.rgba[(8 * 16 + 8) * 4 + 3], 255);
 }
 
 struct VersionCase {

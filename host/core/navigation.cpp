@@ -1,6 +1,6 @@
 #include "core/navigation.h"
 
-#include <glib.h>
+#include "core/glib_fence.h"
 
 namespace dayloft {
 
@@ -33,9 +33,7 @@ std::string origin_only_content_rules(std::string_view origin) {
 }
 
 std::string content_rules_name(std::string_view rules) {
-  g_autofree gchar* digest =
-      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(rules.data()), rules.size());
-  return std::string("page-origin-only-") + digest;
+  return "page-origin-only-" + fence::sha256_hex(rules);
 }
 
 }  // namespace dayloft

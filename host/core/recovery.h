@@ -5,6 +5,9 @@
 // beyond a few within a short time, the user is asked instead.
 #include <chrono>
 #include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace dayloft {
 
@@ -30,5 +33,12 @@ class ReloadBudget {
 // Three reloads within a minute, then the user decides.
 inline constexpr int kAutomaticReloads = 3;
 inline constexpr std::chrono::seconds kReloadPeriod{60};
+
+// The address to load again after the web process ended: the address it
+// showed when that is on the page's origin (the page's own route), otherwise
+// the start address. Loaded rather than reloaded: a process that died during
+// a load leaves nothing committed that a reload would repeat.
+std::string reload_address(std::optional<std::string_view> shown_uri, std::string_view page_origin,
+                           std::string_view start_url);
 
 }  // namespace dayloft

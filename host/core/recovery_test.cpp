@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace dayloft {
@@ -48,6 +50,30 @@ TEST(ReloadBudget, AResetStartsAfresh) {
 }
 
 TEST(ReloadBudget, NoBudgetNeverReloads) { EXPECT_EQ(answers(ReloadBudget(0, 60s), {0, 100}), (std::vector{false, false})); }
+
+}  // namespace
+}  // namespace dayloft
+
+namespace dayloft {
+namespace {
+
+TEST(ReloadAddress, ThePagesOwnAddressOrTheStart) {
+  struct Case {
+    std::optional<std::string_view> shown;
+    const char* address;
+  };
+  const Case cases[] = {
+      {"dayloft://localhost/", "dayloft://localhost/"},
+      {"dayloft://localhost/day?d=2#x", "dayloft://localhost/day?d=2#x"},  // the page's own route is kept
+      {"about:blank", "dayloft://localhost/"},                            // died while still on the empty document
+      {"dayloft://localhost.example/", "dayloft://localhost/"},
+      {std::nullopt, "dayloft://localhost/"},                             // died before anything was committed
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(reload_address(c.shown, "dayloft://localhost", "dayloft://localhost/"), c.address)
+        << c.shown.value_or("(none)");
+  }
+}
 
 }  // namespace
 }  // namespace dayloft

@@ -1,6 +1,7 @@
 #include "core/resolver.h"
 
-#include <glib.h>
+#include "core/ascii.h"
+#include "core/glib_fence.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +18,7 @@ bool starts_with_bytes(std::span<const unsigned char> bytes, std::size_t offset,
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(g_ascii_tolower(static_cast<char>(c))); });
+                 [](char c) { return ascii::to_lower(c); });
   return out;
 }
 
@@ -45,17 +46,15 @@ std::string percent_decode_lossy(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && g_ascii_isxdigit(text[i + 1]) && g_ascii_isxdigit(text[i + 2])) {
-      bytes.push_back(static_cast<char>(g_ascii_xdigit_value(text[i + 1]) * 16 + g_ascii_xdigit_value(text[i + 2])));
+    if (text[i] == '%' && i + 2 < text.size() && ascii::hex_value(text[i + 1]) >= 0 &&
+        ascii::hex_value(text[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(ascii::hex_value(text[i + 1]) * 16 + ascii::hex_value(text[i + 2])));
       i += 2;
     } else {
       bytes.push_back(text[i]);
     }
   }
-  gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-  std::string out(valid);
-  g_free(valid);
-  return out;
+  return fence::repair_utf8(bytes);
 }
 
 std::string_view sniff_content_type(std::span<const unsigned char> b) {

@@ -1,7 +1,7 @@
 #pragma once
 // The user's settings that the host keeps between runs, in a key file of its
-// own in the user's configuration folder. The page's data is not here: the
-// web view stores it.
+// own in the user's configuration folder (read and written by the platform
+// backend). The page's data is not here: the web view stores it.
 #include <string>
 #include <string_view>
 
@@ -15,15 +15,12 @@ struct Settings {
 // "<user config dir>/<identifier>/settings.ini".
 std::string settings_path(std::string_view user_config_dir, std::string_view identifier);
 
-// Reads the settings at `path`. A missing or unreadable file, or a value that
-// is not of its kind, leaves that setting at its default: a broken file must
-// never keep the planner from starting.
-Settings load_settings(const std::string& path);
-
-// Writes the settings to `path`, creating its folder, and keeps whatever else
-// the file holds (keys of other versions, comments). False with `error` set
-// when it could not be written.
-bool save_settings(const std::string& path, const Settings& settings, std::string* error);
+// Where each setting is kept in the key file: group and key.
+struct SettingsKey {
+  const char* group;
+  const char* key;
+};
+inline constexpr SettingsKey kNotifyBlockStartKey = {"Notifications", "BlockStart"};
 
 // The script that tells the page the settings before any of its own scripts
 // run, and the one that tells a running page of a change (an event it

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "core/context.h"
-#include "shell/shell.h"
+#include "core/shell_outcome.h"
 
 namespace dayloft {
 

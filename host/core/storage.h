@@ -52,6 +52,12 @@ struct StorageLock::Attempt {
   std::string reason;               // set when failed
 };
 
+// Why the application cannot go on after an attempt on the lock of
+// `data_folder`, or nothing when it holds the lock: another copy holds it, or
+// the lock could not be taken (`reason` says why).
+std::optional<std::string> lock_refusal(StorageLock::Outcome outcome, std::string_view data_folder,
+                                        std::string_view reason);
+
 // The name of the lock file inside the data folder.
 inline constexpr std::string_view kLockFileName = "instance.lock";
 

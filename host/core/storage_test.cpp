@@ -1,11 +1,12 @@
 #include "core/storage.h"
 
-#include <glib.h>
-#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 
 namespace dayloft {
@@ -27,15 +28,11 @@ TEST(StorageFolders, TrailingSeparatorsAreNotDoubled) {
 class TempFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_autoptr(GError) error = nullptr;
-    g_autofree gchar* made = g_dir_make_tmp("dayloft-storage-XXXXXX", &error);
-    ASSERT_NE(made, nullptr) << error->message;
-    root_ = made;
+    std::string name = (std::filesystem::temp_directory_path() / "dayloft-storage-XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    root_ = name;
   }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + root_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
   std::string path(const char* name) const { return root_ + "/" + name; }
   static mode_t mode_of(const std::string& path) {
     struct stat status {};
@@ -53,14 +50,13 @@ TEST_F(PrepareStorage, CreatesBothFoldersWithParentsPrivateToTheUser) {
   EXPECT_EQ(mode_of(folders.data), 0700u);
   EXPECT_EQ(mode_of(folders.cache), 0700u);
   // The write check leaves nothing behind.
-  g_autoptr(GDir) dir = g_dir_open(folders.data.c_str(), 0, nullptr);
-  EXPECT_EQ(g_dir_read_name(dir), nullptr);
+  EXPECT_TRUE(std::filesystem::is_empty(folders.data));
 }
 
 TEST_F(PrepareStorage, TightensFoldersAnOlderVersionLeftOpen) {
   const StorageFolders folders{path("data"), path("cache")};
-  ASSERT_EQ(g_mkdir(folders.data.c_str(), 0755), 0);
-  ASSERT_EQ(g_mkdir(folders.cache.c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(folders.data.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(folders.cache.c_str(), 0777), 0);
   ASSERT_EQ(chmod(folders.cache.c_str(), 0777), 0);
   EXPECT_EQ(prepare_storage(folders), std::nullopt);
   EXPECT_EQ(mode_of(folders.data), 0700u);
@@ -69,7 +65,7 @@ TEST_F(PrepareStorage, TightensFoldersAnOlderVersionLeftOpen) {
 
 TEST_F(PrepareStorage, AFileWhereTheFolderShouldBeIsNamedInTheReason) {
   const StorageFolders folders{path("data"), path("cache")};
-  ASSERT_TRUE(g_file_set_contents(folders.data.c_str(), "x", 1, nullptr));
+  ASSERT_TRUE(std::ofstream(folders.data) << "x");
   const auto problem = prepare_storage(folders);
   ASSERT_TRUE(problem);
   EXPECT_NE(problem->find(folders.data), std::string::npos) << *problem;
@@ -101,6 +97,24 @@ TEST_F(StorageLockTest, AMissingFolderFailsWithItsName) {
   auto attempt = StorageLock::acquire(path("missing"));
   EXPECT_EQ(attempt.outcome, StorageLock::Outcome::kFailed);
   EXPECT_NE(attempt.reason.find(path("missing")), std::string::npos) << attempt.reason;
+}
+
+TEST(LockRefusal, OneSentencePerOutcome) {
+  struct Case {
+    StorageLock::Outcome outcome;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {StorageLock::Outcome::kAcquired, std::nullopt},
+      {StorageLock::Outcome::kHeld, "Dayloft is already running with the data in /d/tech.orchell.dayloft"},
+      {StorageLock::Outcome::kFailed, "cannot use the folder /d: cannot lock it: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lock_refusal(c.outcome, "/d/tech.orchell.dayloft",
+                           "cannot use the folder /d: cannot lock it: Input/output error"),
+              c.refusal)
+        << static_cast<int>(c.outcome);
+  }
 }
 
 TEST(LowSpace, WarnsBelowTheThresholdOnly) {

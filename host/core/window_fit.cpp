@@ -1,5 +1,6 @@
 #include "core/window_fit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dayloft {
@@ -10,6 +11,16 @@ int content_width_for_text_scale(int design_width, double text_scale) {
   // land a hair above it in floating point; rounding up would add a pixel.
   const double scaled = std::round(design_width * text_scale * 1e6) / 1e6;
   return static_cast<int>(std::ceil(scaled));
+}
+
+int fitted_content_height(int wanted_height, std::optional<int> workarea_height) {
+  return workarea_height ? std::min(wanted_height, *workarea_height) : wanted_height;
+}
+
+std::optional<int> height_within_frame(int fitted_height, int decoration, int current_height) {
+  const int limit = fitted_height - decoration;
+  if (current_height > limit && limit > 0) return limit;
+  return std::nullopt;
 }
 
 }  // namespace dayloft

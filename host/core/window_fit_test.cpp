@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace dayloft {
 namespace {
@@ -37,6 +38,48 @@ INSTANTIATE_TEST_SUITE_P(
                     WidthCase{0.0, 244}, WidthCase{-1.5, 244},
                     WidthCase{std::numeric_limits<double>::quiet_NaN(), 244},
                     WidthCase{std::numeric_limits<double>::infinity(), 244}));
+
+}  // namespace
+}  // namespace dayloft
+
+namespace dayloft {
+namespace {
+
+TEST(WindowHeight, TheWantedHeightWithinTheWorkArea) {
+  struct Case {
+    int wanted;
+    std::optional<int> workarea;
+    int fitted;
+  };
+  const Case cases[] = {
+      {3000, 1050, 1050},       // the usual screen, lower than the page
+      {3000, 4000, 3000},       // a screen taller than the page
+      {3000, 3000, 3000},       // exactly as tall
+      {3000, std::nullopt, 3000},  // no monitor at the window's corner
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fitted_content_height(c.wanted, c.workarea), c.fitted) << c.workarea.value_or(-1);
+  }
+}
+
+TEST(WindowHeight, TheFrameIsKeptWithinTheFittedHeightOnceItsDecorationIsKnown) {
+  struct Case {
+    int fitted, decoration, current;
+    std::optional<int> resized;
+  };
+  const Case cases[] = {
+      {1050, 37, 1050, 1013},          // the title bar would hang below the work area
+      {1050, 37, 1013, std::nullopt},  // already fits exactly
+      {1050, 37, 600, std::nullopt},   // made smaller than the limit: left alone
+      {1050, 0, 1050, std::nullopt},   // no decoration (a compositor's own frame)
+      {30, 37, 400, std::nullopt},     // nothing would be left of the content
+      {37, 37, 400, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(height_within_frame(c.fitted, c.decoration, c.current), c.resized)
+        << c.fitted << " " << c.decoration << " " << c.current;
+  }
+}
 
 }  // namespace
 }  // namespace dayloft

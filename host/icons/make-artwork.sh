@@ -24,6 +24,11 @@ for size in 16 32 128 256 512; do
   double=$((size * 2))
   convert "$tmp/master.png" -resize ${double}x${double} -define png:exclude-chunks=date,time PNG32:"$here/icon_${size}x${size}@2x.png"
 done
+# The sizes that panels, docks and launchers ask the icon theme for most,
+# installed besides the bundle's own (host/packaging/CMakeLists.txt).
+for size in 24 48; do
+  convert "$tmp/master.png" -resize ${size}x${size} -define png:exclude-chunks=date,time PNG32:"$here/icon_${size}x${size}.png"
+done
 
 # icon.icns: the container is a list of (type, length, PNG bytes) records after an
 # 8-byte header; ImageMagick does not write it, so it is assembled here.

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/csp_hash.h"
+#include "tools/csp_hash.h"
 
 namespace fs = std::filesystem;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -51,10 +52,9 @@ GObjectPtr<GdkPixbuf> install_window_icons(std::span<const std::string> bundle_i
   }
   std::ranges::sort(images, {}, [](const auto& i) { return gdk_pixbuf_get_width(i.get()); });
 
-  GList* list = nullptr;
+  g_autoptr(GList) list = nullptr;  // the list only: `images` holds the pixbufs
   for (const auto& image : images) list = g_list_append(list, image.get());
   gtk_window_set_default_icon_list(list);  // takes its own references
-  g_list_free(list);
 
   GdkPixbuf* logo = nullptr;
   for (const auto& image : images) {
@@ -203,14 +203,15 @@ void apply_text_scale(TextScaleFit& fit) {
 }  // namespace
 
 void follow_text_scale(GtkWindow* window, GtkWidget* content, int design_width) {
-  auto* fit = new TextScaleFit{window, content, design_width};
+  // Owned by the handler from here on: its destroy notify ends it.
+  auto* fit = std::make_unique<TextScaleFit>(TextScaleFit{window, content, design_width}).release();
   apply_text_scale(*fit);
   // A change of the desktop's text scale reaches GTK as a new Xft resolution.
   g_signal_connect_data(gtk_settings_get_default(), "notify::gtk-xft-dpi",
                         G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
                           apply_text_scale(*static_cast<TextScaleFit*>(data));
                         }),
-                        fit, [](gpointer data, GClosure*) { delete static_cast<TextScaleFit*>(data); },
+                        fit, [](gpointer data, GClosure*) { std::unique_ptr<TextScaleFit>(static_cast<TextScaleFit*>(data)); },
                         GConnectFlags(0));
   // The settings outlive the window; the handler goes with it.
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {

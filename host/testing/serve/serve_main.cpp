@@ -91,9 +91,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dayloft-serve: cannot listen on 127.0.0.1:%d: %s\n", port, error->message);
     return 1;
   }
-  GSList* uris = soup_server_get_uris(server);
+  g_autoslist(GUri) uris = soup_server_get_uris(server);
   const int bound = uris ? g_uri_get_port(static_cast<GUri*>(uris->data)) : port;
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
   std::printf("http://127.0.0.1:%d/\n", bound);
   std::fflush(stdout);
   g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);

@@ -1,0 +1,127 @@
+// The GTK 3 + WebKitGTK backend of the application shell: application start,
+// bus registration and the event loop. The other jobs live in files of their
+// own beside this one (window, menus, web context, content filter, notices,
+// page settings), and the differences between the builds in variant_*.cpp.
+#include <glib-unix.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/shell_outcome.h"
+#include "core/storage.h"
+#include "shell/gtk/content_filter.h"
+#include "shell/gtk/desktop.h"
+#include "shell/gtk/menus.h"
+#include "shell/gtk/page_settings.h"
+#include "shell/gtk/settings_file.h"
+#include "shell/gtk/shell_state.h"
+#include "shell/gtk/web_context.h"
+#include "shell/gtk/window.h"
+#include "shell/shell.h"
+
+namespace dayloft {
+namespace gtk_shell {
+namespace {
+
+void startup(GApplication*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  shell->settings_file = settings_path(g_get_user_config_dir(), shell->context.identity.identifier);
+  shell->settings = load_settings(shell->settings_file);
+  install_menu(*shell);
+  shell->user_content.reset(webkit_user_content_manager_new());
+  install_page_settings(*shell);
+  install_content_filter(*shell);
+  shell->web_context = make_web_context(*shell);
+  prepare_web_context(*shell);
+}
+
+// The first launch opens the window; a second launch of the application
+// reaches this one instead and brings its window forward, so that there is
+// never a second writer of the same storage.
+void activate(GApplication*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (shell->window) {
+    gtk_window_present(shell->window);
+    return;
+  }
+  if (shell->window_config) open_window(*shell, *shell->window_config);
+}
+
+// Every window gets the bundle's icons up to the largest size X11 takes, and
+// the About dialog the 128 px one.
+void set_default_icons(Shell& shell) {
+  shell.icon = gtk_desktop::install_window_icons(shell.context.bundle.icons, shell.context.default_window_icon, 128);
+}
+
+// Ending the session (SIGTERM, SIGHUP) or Ctrl+C in a terminal quits the way
+// Quit does, so WebKit can write out the page's storage before the process ends.
+void quit_on_termination_signals(Shell& shell) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    shell.sources.push_back(g_unix_signal_add(signal, +[](gpointer app) -> gboolean {
+      g_application_quit(G_APPLICATION(app));
+      return G_SOURCE_CONTINUE;
+    }, shell.app.get()));
+  }
+}
+
+// One writer of the page's storage. The application's name on the session bus
+// makes a second launch raise the running window (and then end); the lock on
+// the data folder covers copies that cannot see each other on a bus (none
+// reachable, or different buses). Registering explicitly turns a refused name
+// into a start failure with its reason.
+std::optional<std::string> register_single_instance(Shell& shell) {
+  GApplication* app = G_APPLICATION(shell.app.get());
+  g_autoptr(GError) error = nullptr;
+  if (!g_application_register(app, nullptr, &error)) {
+    return "cannot register " + shell.context.identity.identifier + " on the session bus: " + error->message;
+  }
+  if (g_application_get_is_remote(app)) return std::nullopt;  // g_application_run activates the running copy
+  StorageLock::Attempt attempt = StorageLock::acquire(shell.folders.data);
+  if (attempt.lock) shell.lock = std::move(attempt.lock);
+  return lock_refusal(attempt.outcome, shell.folders.data, attempt.reason);
+}
+
+// WebKit opens an unauthenticated remote-inspector listener when these are
+// set, through which anyone on the machine could run script in the page. Only
+// the test-only automation build keeps them, for debugging a driven session.
+void forget_inspector_settings(const Variant& variant) {
+  if (variant.automation) return;
+  g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+  g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+}
+
+}  // namespace
+}  // namespace gtk_shell
+
+ShellOutcome run_shell(HostContext context) {
+  using namespace gtk_shell;
+  const Variant variant = this_variant(context);
+  forget_inspector_settings(variant);
+  // No arguments: GTK would otherwise take options such as --display from argv.
+  if (!gtk_init_check(nullptr, nullptr)) return {1, no_display_reason(g_getenv("DISPLAY"), g_getenv("WAYLAND_DISPLAY"))};
+  auto shell = std::make_unique<Shell>();
+  shell->context = std::move(context);
+  shell->variant = variant;
+  const WindowChoice choice = window_to_open(shell->context.config);
+  if (choice.problem) return {1, *choice.problem};
+  shell->window_config = choice.window;
+  shell->folders =
+      storage_folders(g_get_user_data_dir(), g_get_user_cache_dir(), shell->context.identity.identifier);
+  if (auto problem = prepare_storage(shell->folders)) return {1, *problem};
+  set_default_icons(*shell);
+  gtk_desktop::prefer_dark_look();
+  g_set_prgname(shell->context.identity.product_name.c_str());
+  g_set_application_name(shell->context.identity.product_name.c_str());
+
+  shell->app.reset(gtk_application_new(shell->context.identity.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  g_signal_connect(shell->app.get(), "startup", G_CALLBACK(startup), shell.get());
+  g_signal_connect(shell->app.get(), "activate", G_CALLBACK(activate), shell.get());
+  if (auto problem = register_single_instance(*shell)) return {1, *problem};
+  quit_on_termination_signals(*shell);
+  const int status = g_application_run(G_APPLICATION(shell->app.get()), 0, nullptr);
+  if (shell->failure) return {1, *shell->failure};
+  return {status, std::nullopt};
+}
+
+}  // namespace dayloft
