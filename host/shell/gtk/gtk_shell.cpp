@@ -22,6 +22,7 @@
 #include "core/dev_server.h"
 #include "core/navigation.h"
 #include "core/origin.h"
+#include "core/page_font.h"
 #include "core/rendering.h"
 #include "core/recovery.h"
 #include "core/resolver.h"
@@ -417,6 +418,23 @@ gboolean notification_shown(WebKitWebView*, WebKitNotification* notification, gp
   return FALSE;
 }
 
+// The desktop's interface font (GtkSettings' font name, a Pango description
+// such as "Cantarell 11") as the first family of the page's font stack.
+void install_desktop_font(Shell& shell) {
+  g_autofree gchar* name = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-font-name", &name, nullptr);
+  if (name == nullptr) return;
+  g_autoptr(PangoFontDescription) description = pango_font_description_from_string(name);
+  const char* family = pango_font_description_get_family(description);
+  const std::string sheet = desktop_font_style_sheet(family ? family : "");
+  if (sheet.empty()) return;
+  const std::string pattern = shown_origin(shell) + "/*";
+  const char* allow[] = {pattern.c_str(), nullptr};
+  g_autoptr(WebKitUserStyleSheet) style = webkit_user_style_sheet_new(
+      sheet.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, allow, nullptr);
+  webkit_user_content_manager_add_style_sheet(shell.user_content.get(), style);
+}
+
 // The page learns the settings from a script that runs before its own, and
 // only on its own origin.
 void install_page_settings(Shell& shell) {
@@ -698,6 +716,7 @@ void startup(GApplication*, gpointer data) {
   install_menu(*shell);
   shell->user_content.reset(webkit_user_content_manager_new());
   install_page_settings(*shell);
+  install_desktop_font(*shell);
   install_content_filter(*shell);
   shell->web_context.reset(make_web_context(*shell));
 #ifdef DAYLOFT_AUTOMATION
