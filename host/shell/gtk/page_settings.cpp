@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/page_font.h"
 #include "shell/gtk/compat.h"
 #include "shell/gtk/settings_file.h"
 #include "shell/gtk/shell_state.h"
@@ -17,6 +18,21 @@ void install_page_settings(Shell& shell) {
       page_settings_script(shell.settings).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(shell.user_content.get(), script);
+}
+
+void install_desktop_font(Shell& shell) {
+  g_autofree gchar* name = nullptr;
+  g_object_get(gtk_settings_get_default(), "gtk-font-name", &name, nullptr);
+  if (name == nullptr) return;
+  g_autoptr(PangoFontDescription) description = pango_font_description_from_string(name);
+  const char* family = pango_font_description_get_family(description);
+  const std::string sheet = desktop_font_style_sheet(family ? family : "");
+  if (sheet.empty()) return;
+  const std::string pattern = shell.variant.shown_origin + "/*";
+  const char* allow[] = {pattern.c_str(), nullptr};
+  g_autoptr(WebKitUserStyleSheet) style = webkit_user_style_sheet_new(
+      sheet.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, allow, nullptr);
+  webkit_user_content_manager_add_style_sheet(shell.user_content.get(), style);
 }
 
 void settings_changed(Shell& shell) {
