@@ -13,12 +13,13 @@
 #     and 20 px down), first start with empty caches; the time is when that
 #     final picture first appeared, so a placeholder does not count, and
 #   - PSS of the whole process tree (UI, web and network processes) 1 s later.
-# One difference: the app's window has a header bar above its web view (the
-# floor has none), so the app's picture is taken from the web view's top,
-# DAYLOFT_VC_TOP pixels down (41 with GTK's default theme under Xvfb); the
-# header bar must be drawn and settled too, since it is inside the polled
-# region's upper rows. The machine is shared and noisy: compare ratios from one
-# run, never absolute times across runs.
+# Both windows have a header bar above their web view, so both pictures are
+# taken from the web view's top, DAYLOFT_VC_TOP pixels down (41 with GTK's
+# default theme under Xvfb); the header bar must be drawn and settled too,
+# since it is inside the polled region's upper rows. FLOOR_BARE=1 measures
+# against the floor's bare shell of earlier figures instead (no header bar,
+# polled from its top). The machine is shared and noisy: compare ratios from
+# one run, never absolute times across runs.
 #
 # Usage: bash bench/host/floor.sh [RUNS] [SUBJECT...]
 #   RUNS     rounds (default 7); each round starts every subject once, then the floor
@@ -26,13 +27,14 @@
 #            app's choice), always, on-demand; or LABEL=BINARY, another build of
 #            the app, run with the app's choice (bench/host/decompose.sh uses
 #            this). Default: never
-# Env: DAYLOFT_BUILD_DIR (default: build/ of this checkout), DAYLOFT_VC_TOP.
+# Env: DAYLOFT_BUILD_DIR (default: build/ of this checkout), DAYLOFT_VC_TOP, FLOOR_BARE.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 perf=${DAYLOFT_PERF_DIR:-$root/../shared/perf}
 build=${DAYLOFT_BUILD_DIR:-$root/build}
 app=$build/host/dayloft
 top=${DAYLOFT_VC_TOP:-41}
+floor_top=$top; [ -n "${FLOOR_BARE:-}" ] && floor_top=0
 # One private session bus for the whole measurement, as a desktop session has.
 if [ -z "${DAYLOFT_FLOOR_BUS:-}" ] && command -v dbus-run-session >/dev/null 2>&1; then
   DAYLOFT_FLOOR_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -78,7 +80,7 @@ one() { # one Y0 COMMAND... -> "ms pss_kB" (ms is "timeout" when the picture nev
 goal=1.10
 log=$(mktemp)
 trap 'kill $xvfb 2>/dev/null || true; rm -f "$log"' EXIT
-echo "== $runs rounds of: ${subjects[*]}, then the floor; app picture from y=$top"
+echo "== $runs rounds of: ${subjects[*]}, then the floor; pictures from y=$top (floor y=$floor_top)"
 for i in $(seq "$runs"); do
   line="run $i:"
   for subject in "${subjects[@]}"; do
@@ -88,7 +90,7 @@ for i in $(seq "$runs"); do
     esac
     line="$line ${subject%%=*} ${r% *} ms ${r#* } kB |"
   done
-  f=$(one 0 "$bin/floor")
+  f=$(one "$floor_top" "$bin/floor")
   echo "$line floor ${f% *} ms ${f#* } kB"
 done | tee "$log"
 echo "== ratios subject/floor (pairwise medians of the rounds where both settled, goal <= $goal)"
