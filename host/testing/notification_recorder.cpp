@@ -114,7 +114,8 @@ gboolean read_command(GIOChannel* channel, GIOCondition, gpointer data) {
 int main() {
   Recorder recorder;
   g_autoptr(GError) error = nullptr;
-  recorder.connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  g_autoptr(GDBusConnection) connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  recorder.connection = connection;
   if (!recorder.connection) {
     std::fprintf(stderr, "notification-recorder: %s\n", error->message);
     return 1;
@@ -123,7 +124,8 @@ int main() {
   static const GDBusInterfaceVTable vtable = {method_call, nullptr, nullptr, {}};
   g_dbus_connection_register_object(recorder.connection, "/org/freedesktop/Notifications", node->interfaces[0],
                                     &vtable, &recorder, nullptr, nullptr);
-  recorder.loop = g_main_loop_new(nullptr, FALSE);
+  g_autoptr(GMainLoop) loop = g_main_loop_new(nullptr, FALSE);
+  recorder.loop = loop;
   g_bus_own_name_on_connection(
       recorder.connection, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
       [](GDBusConnection*, const char*, gpointer) {
@@ -132,11 +134,8 @@ int main() {
       },
       [](GDBusConnection*, const char*, gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); },
       recorder.loop, nullptr);
-  GIOChannel* input = g_io_channel_unix_new(0);
+  g_autoptr(GIOChannel) input = g_io_channel_unix_new(0);
   g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), read_command, &recorder);
   g_main_loop_run(recorder.loop);
-  g_io_channel_unref(input);
-  g_main_loop_unref(recorder.loop);
-  g_object_unref(recorder.connection);
   return 0;
 }

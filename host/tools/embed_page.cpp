@@ -81,11 +81,10 @@ void write_bytes(std::ostream& out, const std::string& name, const std::string& 
 }
 
 std::string icon_rgba(const char* png_path) {
-  GError* error = nullptr;
-  GdkPixbuf* loaded = gdk_pixbuf_new_from_file(png_path, &error);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GdkPixbuf) loaded = gdk_pixbuf_new_from_file(png_path, &error);
   if (!loaded) fail(std::string("cannot load icon: ") + error->message);
-  GdkPixbuf* rgba = gdk_pixbuf_add_alpha(loaded, FALSE, 0, 0, 0);
-  g_object_unref(loaded);
+  g_autoptr(GdkPixbuf) rgba = gdk_pixbuf_add_alpha(loaded, FALSE, 0, 0, 0);
   const int width = gdk_pixbuf_get_width(rgba), height = gdk_pixbuf_get_height(rgba);
   if (width != 16 || height != 16 || gdk_pixbuf_get_bits_per_sample(rgba) != 8) {
     fail("the default window icon must be a 16x16 8-bit image");
@@ -96,7 +95,6 @@ std::string icon_rgba(const char* png_path) {
   for (int y = 0; y < height; ++y) {
     out.append(reinterpret_cast<const char*>(pixels + y * stride), static_cast<std::size_t>(width) * 4);
   }
-  g_object_unref(rgba);
   return out;
 }
 
