@@ -180,3 +180,70 @@ function printLargeNodes(snap: HeapSnapshot, count: number): void {
     console.log(`  ${mb(g.bytes).padStart(6)} MB ${String(g.count).padStart(7)}  ${key}`);
   }
 }
+
+const PHASES: Record<string, string> = {
+  EvaluateScript: 'script',
+  FunctionCall: 'script',
+  'v8.callFunction': 'script',
+  TimerFire: 'script',
+  FireAnimationFrame: 'script',
+  RunMicrotasks: 'script',
+  'v8.evaluateModule': 'script',
+  MajorGC: 'gc',
+  MinorGC: 'gc',
+  ParseHTML: 'parse',
+  UpdateLayoutTree: 'style',
+  Layout: 'layout',
+  PrePaint: 'paint',
+  Paint: 'paint',
+  Layerize: 'paint',
+  UpdateLayer: 'paint',
+};
+
+/**
+ * Opens the planner on `count` tasks under a browser trace and splits the
+ * renderer's main-thread time up to the last row shown into script, style,
+ * layout and paint (outermost events only: a layout forced by script counts
+ * as script).
+ */
+export async function trace(count: number): Promise<void> {
+  const server = await startPageServer();
+  const browser = await launchChromium();
+  try {
+    const page = await seededPage(browser, server.url, tasksOf(count));
+    await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
+    const shownMs = await openPlanner(page, server.url, count);
+    const events = JSON.parse((await browser.stopTracing()).toString()).traceEvents as {
+      name: string;
+      ph: string;
+      pid: number;
+      tid: number;
+      ts: number;
+      dur?: number;
+      args: { name?: string };
+    }[];
+    const main = events.filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain');
+    const isMain = (e: { pid: number; tid: number }) => main.some((m) => m.pid === e.pid && m.tid === e.tid);
+    const timed = events.filter((e) => e.ph === 'X' && PHASES[e.name] && isMain(e)).sort((a, b) => a.ts - b.ts);
+    const totals = new Map<string, number>();
+    let busy = 0;
+    let until = -Infinity;
+    for (const e of events.filter((e) => e.ph === 'X' && e.name === 'RunTask' && isMain(e)).sort((a, b) => a.ts - b.ts)) {
+      if (e.ts < until) continue;
+      busy += (e.dur ?? 0) / 1000;
+      until = e.ts + (e.dur ?? 0);
+    }
+    until = -Infinity;
+    for (const e of timed) {
+      if (e.ts < until) continue;
+      totals.set(PHASES[e.name], (totals.get(PHASES[e.name]) ?? 0) + (e.dur ?? 0) / 1000);
+      until = e.ts + (e.dur ?? 0);
+    }
+    console.log(`\nopening the planner with ${count} tasks: last row shown at ${shownMs.toFixed(0)} ms; main thread by phase:`);
+    console.log(`  all tasks ${busy.toFixed(0).padStart(6)} ms`);
+    for (const [phase, ms] of [...totals].sort((a, b) => b[1] - a[1])) console.log(`  ${phase.padEnd(8)} ${ms.toFixed(0).padStart(7)} ms`);
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+}
