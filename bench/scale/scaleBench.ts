@@ -247,3 +247,35 @@ export async function trace(count: number): Promise<void> {
     await server.stop();
   }
 }
+
+/**
+ * Opens the planner on `count` tasks under the JS sampling profiler and prints
+ * the functions with the most self time (minified names: look them up in the
+ * built bundle at the printed line and column).
+ */
+export async function profile(count: number): Promise<void> {
+  const server = await startPageServer();
+  const browser = await launchChromium();
+  try {
+    const page = await seededPage(browser, server.url, tasksOf(count));
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Profiler.enable');
+    await cdp.send('Profiler.setSamplingInterval', { interval: 1000 });
+    await cdp.send('Profiler.start');
+    const shownMs = await openPlanner(page, server.url, count);
+    const { profile } = await cdp.send('Profiler.stop');
+    const sampled = new Map<number, number>();
+    profile.samples?.forEach((id, i) => sampled.set(id, (sampled.get(id) ?? 0) + (profile.timeDeltas?.[i] ?? 0)));
+    const self = new Map<string, number>();
+    for (const node of profile.nodes) {
+      const f = node.callFrame;
+      const key = `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}:${f.columnNumber + 1}`;
+      self.set(key, (self.get(key) ?? 0) + (sampled.get(node.id) ?? 0) / 1000);
+    }
+    console.log(`\nopening the planner with ${count} tasks: last row shown at ${shownMs.toFixed(0)} ms; most self time:`);
+    for (const [key, ms] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 15)) console.log(`  ${ms.toFixed(0).padStart(7)} ms  ${key}`);
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+}
