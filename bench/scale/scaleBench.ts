@@ -146,8 +146,8 @@ export async function snapshot(count: number): Promise<void> {
 }
 
 /**
- * Nodes whose own size grows with the list (at least 4 bytes per stored task,
- * i.e. a store of one word per task or more), grouped by what holds them:
+ * Nodes whose own size grows with the list (at least a byte per stored task,
+ * as an array of a quarter of the tasks or more has), grouped by what holds them:
  * the retaining node's kind and name and the edge's name. Many of these per
  * task mean a cost that grows with the square of the list.
  */
@@ -156,9 +156,12 @@ function printLargeNodes(snap: HeapSnapshot, count: number): void {
   const [typeAt, nameAt, sizeAt, edgesAt] = ['type', 'name', 'self_size', 'edge_count'].map((f) => nf.indexOf(f));
   const [edgeTypeAt, edgeNameAt, toAt] = ['type', 'name_or_index', 'to_node'].map((f) => ef.indexOf(f));
   const nodeName = (i: number) => `${nodeTypes[snap.nodes[i + typeAt]]} ${snap.strings[snap.nodes[i + nameAt]]}`.slice(0, 60);
-  const threshold = Math.max(4 * count, 1024);
+  const threshold = Math.max(count, 1024);
   const large = new Set<number>();
-  for (let i = 0; i < snap.nodes.length; i += nf.length) if (snap.nodes[i + sizeAt] >= threshold) large.add(i);
+  // JS arrays and their backing stores only: the module scopes and the document
+  // are large too, but once, whatever the list.
+  const isData = (i: number) => ['array', 'object'].includes(nodeTypes[snap.nodes[i + typeAt]]) && !nodeName(i).includes('system /');
+  for (let i = 0; i < snap.nodes.length; i += nf.length) if (snap.nodes[i + sizeAt] >= threshold && isData(i)) large.add(i);
   const groups = new Map<string, { count: number; bytes: number }>();
   let edge = 0;
   for (let i = 0; i < snap.nodes.length; i += nf.length) {
