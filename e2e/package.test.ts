@@ -79,7 +79,7 @@ describe('cmake --install', () => {
     const copyright = readFileSync(join(prefix, 'share/doc/dayloft/copyright'), 'utf8');
     expect(copyright).toMatch(/^Files: \*\nCopyright: .+\nLicense: Expat$/m);
     const pkg = JSON.parse(readFileSync(new URL('../package.json', import.meta.url), 'utf8')) as { dependencies: Record<string, string> };
-    const embedded = Object.entries(pkg.dependencies).map(([name, spec]) => /^npm:(@?[^@]+)@/.exec(spec)?.[1] ?? name);
+    const embedded = Object.entries(pkg.dependencies).map(([name, range]) => /^npm:(@?[^@]+)@/.exec(range)?.[1] ?? name);
     for (const name of embedded) expect(copyright).toContain(`node_modules/${name}/*`);
   });
 });

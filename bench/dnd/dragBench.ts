@@ -4,6 +4,7 @@ import type { Page } from 'playwright-core';
 import { launchChromium, newAppPage } from '../../e2e/support/chromium';
 import { startPageServer } from '../../e2e/support/server';
 import { TEST_ZONE, seed, type SeedBlock, type SeedTask } from '../../e2e/support/planner';
+import { outermostMs, traceMainThread } from '../trace';
 
 // Drag benchmark: how long the page takes per pointer move while an item is
 // dragged (collision, sorting, preview), and from the release to the schedule
@@ -77,30 +78,8 @@ export interface Measured {
 
 /** Main-thread time of the page's renderer while `work` runs, from a browser trace. */
 async function mainThreadBusy(page: Page, work: () => Promise<void>): Promise<number> {
-  const browser = page.context().browser()!;
-  await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
-  await work();
-  const events = JSON.parse((await browser.stopTracing()).toString()).traceEvents as {
-    name: string;
-    ph: string;
-    pid: number;
-    tid: number;
-    ts: number;
-    dur?: number;
-    args: { name?: string };
-  }[];
-  const main = events.filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain');
-  const isMain = (e: { pid: number; tid: number }) => main.some((m) => m.pid === e.pid && m.tid === e.tid);
-  // Outermost tasks only: a task run inside another is already counted in it.
-  const tasks = events.filter((e) => e.name === 'RunTask' && e.ph === 'X' && isMain(e)).sort((a, b) => a.ts - b.ts);
-  let busy = 0;
-  let until = -Infinity;
-  for (const t of tasks) {
-    if (t.ts < until) continue;
-    busy += t.dur ?? 0;
-    until = t.ts + (t.dur ?? 0);
-  }
-  return busy / 1000;
+  const { events } = await traceMainThread(page, work);
+  return outermostMs(events.filter((e) => e.name === 'RunTask'));
 }
 
 function stats(values: number[]) {

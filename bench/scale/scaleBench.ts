@@ -3,6 +3,7 @@ import { launchChromium, newAppPage } from '../../e2e/support/chromium';
 import { startPageServer } from '../../e2e/support/server';
 import { PLAIN_PATH, TEST_ZONE, selectors, writeSeed, type SeedTask } from '../../e2e/support/planner';
 import { servePageFrom } from '../dnd/dragBench';
+import { outermostMs, traceMainThread } from '../trace';
 
 // Scale benchmark: what opening the planner costs as the stored task list
 // grows. For each size, a fresh page with that many stored tasks is opened and
@@ -214,29 +215,13 @@ export async function trace(count: number): Promise<void> {
   const browser = await launchChromium();
   try {
     const page = await seededPage(browser, server.url, tasksOf(count));
-    await browser.startTracing(page, { categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline'] });
-    const shownMs = await openPlanner(page, server.url, count);
-    const events = JSON.parse((await browser.stopTracing()).toString()).traceEvents as {
-      name: string;
-      ph: string;
-      pid: number;
-      tid: number;
-      ts: number;
-      dur?: number;
-      args: { name?: string };
-    }[];
-    const main = events.filter((e) => e.name === 'thread_name' && e.args.name === 'CrRendererMain');
-    const isMain = (e: { pid: number; tid: number }) => main.some((m) => m.pid === e.pid && m.tid === e.tid);
-    const timed = events.filter((e) => e.ph === 'X' && PHASES[e.name] && isMain(e)).sort((a, b) => a.ts - b.ts);
+    const { result: shownMs, events } = await traceMainThread(page, () => openPlanner(page, server.url, count));
+    const busy = outermostMs(events.filter((e) => e.name === 'RunTask'));
+    // Each phase's time is that of its outermost events: a layout forced by
+    // script is inside the script's event and counts as script.
+    const timed = events.filter((e) => PHASES[e.name]);
     const totals = new Map<string, number>();
-    let busy = 0;
     let until = -Infinity;
-    for (const e of events.filter((e) => e.ph === 'X' && e.name === 'RunTask' && isMain(e)).sort((a, b) => a.ts - b.ts)) {
-      if (e.ts < until) continue;
-      busy += (e.dur ?? 0) / 1000;
-      until = e.ts + (e.dur ?? 0);
-    }
-    until = -Infinity;
     for (const e of timed) {
       if (e.ts < until) continue;
       totals.set(PHASES[e.name], (totals.get(PHASES[e.name]) ?? 0) + (e.dur ?? 0) / 1000);
