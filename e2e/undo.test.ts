@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { describeInEachEngine, type EngineName } from './support/engine';
+import { describeInEachEngine } from './support/engine';
 import { selectors as $, type SeedTask } from './support/planner';
 
 // Undo and redo from the keyboard, in Chromium and in the app's own engine:
@@ -8,24 +8,25 @@ import { selectors as $, type SeedTask } from './support/planner';
 const KEEP: SeedTask = { id: 't', content: 'Keep me' };
 const AND: SeedTask = { id: 'u', content: 'And me' };
 
-/**
- * Whether a field's own Ctrl+Z takes back what was typed into it through the
- * engine's driver. In the app's WebKit it does not (nor does a Ctrl+Z sent
- * through the X server to the window), so there the test checks the rest.
- */
-const FIELD_UNDOES_TYPING: Record<EngineName, boolean> = { chromium: true, webkit: false };
-
 describeInEachEngine(
   (app) => {
-    // One block under way when the page opens, whatever the clock says, and one later.
-    const seed = () =>
-      app.seed(
+    // One block under way when the page opens and one more, both starting on
+    // today's date whatever the clock says (the app's WebKit runs on the real
+    // clock, and a block belongs to the day it starts on): near midnight the
+    // first starts at midnight and the second lies before it.
+    const seed = () => {
+      const now = new Date();
+      const sinceMidnight = now.getHours() * 60 + now.getMinutes() + now.getSeconds() / 60;
+      const start = -Math.min(5, Math.floor(sinceMidnight));
+      const second = sinceMidnight + 110 < 24 * 60 ? { start: 50, end: 110 } : { start: -65, end: -35 };
+      return app.seed(
         [KEEP, AND],
         [
-          { task: KEEP, start: -5, end: 25 },
-          { task: AND, start: 50, end: 110 },
+          { task: KEEP, start, end: 25 },
+          { task: AND, ...second },
         ],
       );
+    };
     const storage = () => app.run(() => Object.fromEntries(Object.keys(localStorage).map((k) => [k, localStorage.getItem(k)])));
     const rows = () => app.count($.rows);
     const blocks = () => app.count($.anyBlock);
@@ -102,11 +103,14 @@ describeInEachEngine(
         await app.click($.button, 'Add task');
         await app.focus($.newTaskField);
         await app.type('draft');
+        const value = () => app.run((s: string) => (document.querySelector(s) as HTMLTextAreaElement).value, $.newTaskField);
         await app.press('Control+z');
         // The key went to the field, not to the planner: the deleted task stays deleted.
         expect(await app.count($.row(KEEP.id))).toBe(0);
-        const value = await app.run((s: string) => (document.querySelector(s) as HTMLTextAreaElement).value, $.newTaskField);
-        expect(value !== 'draft').toBe(FIELD_UNDOES_TYPING[app.engine]);
+        await expect.poll(value).not.toBe('draft');
+        await app.press('Control+Shift+z');
+        await expect.poll(value).toBe('draft');
+        expect(await app.count($.row(KEEP.id))).toBe(0);
       });
     });
   },

@@ -1,4 +1,4 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryStorage, TaskProvider, getNotificationState, useTaskContext } from '../store';
@@ -75,15 +75,31 @@ describe('undo and redo keys on the planner', () => {
     expect(storage.getItem('brainDumpTasks')).toBe(after);
   });
 
-  it('leaves the keys to a text field that has the focus', () => {
+  it("gives the keys to a focused text field's own history, whose command the page runs itself", () => {
     renderWithDeletion();
     fireEvent.click(screen.getByRole('button', { name: 'Add task' }));
     const field = screen.getByPlaceholderText('Add task...');
     expect(document.activeElement).toBe(field);
-    const event = new KeyboardEvent('keydown', { key: 'z', code: 'KeyZ', ctrlKey: true, bubbles: true, cancelable: true });
-    fireEvent(field, event);
-    expect(contents()).toEqual(['A']);
-    expect(event.defaultPrevented).toBe(false);
+    // jsdom has no editing commands; the engines' own is checked end to end.
+    const execCommand = vi.fn(() => true);
+    Object.defineProperty(document, 'execCommand', { value: execCommand, configurable: true });
+    try {
+      const cases: [KeyboardEventInit, string][] = [
+        [{ key: 'z', code: 'KeyZ', ctrlKey: true }, 'undo'],
+        [{ key: 'Z', code: 'KeyZ', ctrlKey: true, shiftKey: true }, 'redo'],
+        [{ key: 'y', code: 'KeyY', ctrlKey: true }, 'redo'],
+      ];
+      for (const [init, command] of cases) {
+        execCommand.mockClear();
+        const event = new KeyboardEvent('keydown', { ...init, bubbles: true, cancelable: true });
+        fireEvent(field, event);
+        expect(execCommand.mock.calls).toEqual([[command]]);
+        expect(event.defaultPrevented).toBe(true);
+        expect(contents()).toEqual(['A']);
+      }
+    } finally {
+      delete (document as { execCommand?: unknown }).execCommand;
+    }
   });
 
   it('does nothing while a block is resized', () => {

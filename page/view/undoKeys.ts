@@ -20,23 +20,23 @@ export function historyKeyOf(event: KeyboardEvent): HistoryKey | null {
   return null;
 }
 
-/**
- * Where the keys keep their own meaning: text fields undo their own typing,
- * and a dialog has the user's attention, not the planner behind it.
- */
-function keepsOwnKeys(target: EventTarget | null): boolean {
-  if (!(target instanceof Element)) return false;
+/** Whether the keys undo and redo the target's own text. */
+function editsText(target: Element): boolean {
   if (target instanceof HTMLElement && target.isContentEditable) return true;
-  if (target instanceof HTMLTextAreaElement || target instanceof HTMLSelectElement) return true;
-  if (target instanceof HTMLInputElement && !['button', 'checkbox', 'radio', 'reset', 'submit'].includes(target.type)) return true;
-  return target.closest('[role="dialog"], [role="alertdialog"]') !== null;
+  if (target instanceof HTMLTextAreaElement) return true;
+  return target instanceof HTMLInputElement && !['button', 'checkbox', 'radio', 'reset', 'submit'].includes(target.type);
+}
+
+/** Where the keys do nothing to the planner: a dialog has the user's attention, not the planner behind it. */
+function keepsOwnKeys(target: Element): boolean {
+  return target instanceof HTMLSelectElement || target.closest('[role="dialog"], [role="alertdialog"]') !== null;
 }
 
 /**
- * Undo and redo from the keyboard, anywhere on the planner except in text
- * fields and dialogs. While a block or row is dragged or a block resized the
- * keys do nothing: the change in progress would otherwise land on a state the
- * user can no longer see.
+ * Undo and redo from the keyboard, anywhere on the planner except in
+ * dialogs; in a text field they undo and redo its own typing. While a block or
+ * row is dragged or a block resized the keys do nothing to the planner: the
+ * change in progress would otherwise land on a state the user can no longer see.
  */
 export function useUndoKeys(): void {
   const { undo, redo } = useTaskContext();
@@ -47,7 +47,15 @@ export function useUndoKeys(): void {
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.defaultPrevented || event.isComposing) return;
       const key = historyKeyOf(event);
-      if (!key || keepsOwnKeys(event.target)) return;
+      if (!key || !(event.target instanceof Element)) return;
+      if (editsText(event.target)) {
+        // The field's own history. WebKitGTK binds no key to it, so the keys
+        // run the editing command themselves, the same in every engine.
+        event.preventDefault();
+        document.execCommand(key);
+        return;
+      }
+      if (keepsOwnKeys(event.target)) return;
       event.preventDefault();
       if (dragSession.running() || resizeState.get().isResizing) return;
       actions.current[key]();
