@@ -27,15 +27,19 @@ export async function traceMainThread<T>(page: Page, work: () => Promise<T>): Pr
 
 /**
  * Milliseconds covered by the outermost of `events` (in time order): an event
- * inside another is already counted in it.
+ * inside another is already counted in it. With `keyOf`, the time is split by
+ * each outermost event's key instead.
  */
-export function outermostMs(events: TraceEvent[]): number {
-  let total = 0;
+export function outermostMs(events: TraceEvent[]): number;
+export function outermostMs(events: TraceEvent[], keyOf: (e: TraceEvent) => string): Map<string, number>;
+export function outermostMs(events: TraceEvent[], keyOf?: (e: TraceEvent) => string): number | Map<string, number> {
+  const totals = new Map<string, number>();
   let until = -Infinity;
   for (const e of events) {
     if (e.ts < until) continue;
-    total += e.dur ?? 0;
+    const key = keyOf ? keyOf(e) : '';
+    totals.set(key, (totals.get(key) ?? 0) + (e.dur ?? 0) / 1000);
     until = e.ts + (e.dur ?? 0);
   }
-  return total / 1000;
+  return keyOf ? totals : (totals.get('') ?? 0);
 }

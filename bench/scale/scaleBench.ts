@@ -27,7 +27,6 @@ interface Sample {
 async function seededPage(browser: Browser, url: string, tasks: SeedTask[]): Promise<Page> {
   const { page } = await newAppPage(browser, { timezoneId: TEST_ZONE });
   if (process.env.DAYLOFT_BENCH_DIST) await servePageFrom(page, process.env.DAYLOFT_BENCH_DIST);
-  page.on('console', () => {});
   await page.goto(new URL(PLAIN_PATH, url).href);
   await page.evaluate(writeSeed, { tasks, blocks: [] });
   return page;
@@ -64,17 +63,27 @@ async function measure(browser: Browser, url: string, count: number): Promise<Sa
   }
 }
 
+/** Runs `work` with the page served and a Chromium started, and stops both after it. */
+async function withChromium(work: (browser: Browser, url: string) => Promise<void>): Promise<void> {
+  const server = await startPageServer();
+  const browser = await launchChromium();
+  try {
+    await work(browser, server.url);
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+}
+
 const median = (v: number[]) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const mb = (bytes: number) => (bytes / 1e6).toFixed(1);
 
 export async function main(): Promise<void> {
-  const server = await startPageServer();
-  const browser = await launchChromium();
-  try {
+  return withChromium(async (browser, url) => {
     const rows: { count: number; shownMs: number; heapBytes: number }[] = [];
     for (const count of SIZES) {
       const samples: Sample[] = [];
-      for (let r = 0; r < RUNS; r++) samples.push(await measure(browser, server.url, count));
+      for (let r = 0; r < RUNS; r++) samples.push(await measure(browser, url, count));
       rows.push({ count, shownMs: median(samples.map((s) => s.shownMs)), heapBytes: median(samples.map((s) => s.heapBytes)) });
     }
     const empty = rows[0];
@@ -89,10 +98,7 @@ export async function main(): Promise<void> {
     }
     const at = (n: number) => rows.find((r) => r.count === n)!;
     if (SIZES.includes(10_000) && SIZES.includes(2_000)) console.log(`\nheap per task, 10,000 / 2,000: ${(perTask(at(10_000)) / perTask(at(2_000))).toFixed(2)}`);
-  } finally {
-    await browser.close();
-    await server.stop();
-  }
+  });
 }
 
 interface HeapSnapshot {
@@ -108,11 +114,9 @@ interface HeapSnapshot {
  * their count per stored task: what grows with the list shows there.
  */
 export async function snapshot(count: number): Promise<void> {
-  const server = await startPageServer();
-  const browser = await launchChromium();
-  try {
-    const page = await seededPage(browser, server.url, tasksOf(count));
-    await openPlanner(page, server.url, count);
+  return withChromium(async (browser, url) => {
+    const page = await seededPage(browser, url, tasksOf(count));
+    await openPlanner(page, url, count);
     await page.waitForTimeout(500);
     const cdp = await page.context().newCDPSession(page);
     await heapAfterGc(cdp);
@@ -140,10 +144,7 @@ export async function snapshot(count: number): Promise<void> {
       console.log(`  ${mb(g.bytes).padStart(6)} MB ${String(g.count).padStart(9)} ${(g.count / Math.max(count, 1)).toFixed(1).padStart(9)}  ${key.slice(0, 80)}`);
     }
     printLargeNodes(snap, count);
-  } finally {
-    await browser.close();
-    await server.stop();
-  }
+  });
 }
 
 /**
@@ -211,29 +212,20 @@ const PHASES: Record<string, string> = {
  * as script).
  */
 export async function trace(count: number): Promise<void> {
-  const server = await startPageServer();
-  const browser = await launchChromium();
-  try {
-    const page = await seededPage(browser, server.url, tasksOf(count));
-    const { result: shownMs, events } = await traceMainThread(page, () => openPlanner(page, server.url, count));
+  return withChromium(async (browser, url) => {
+    const page = await seededPage(browser, url, tasksOf(count));
+    const { result: shownMs, events } = await traceMainThread(page, () => openPlanner(page, url, count));
     const busy = outermostMs(events.filter((e) => e.name === 'RunTask'));
     // Each phase's time is that of its outermost events: a layout forced by
     // script is inside the script's event and counts as script.
-    const timed = events.filter((e) => PHASES[e.name]);
-    const totals = new Map<string, number>();
-    let until = -Infinity;
-    for (const e of timed) {
-      if (e.ts < until) continue;
-      totals.set(PHASES[e.name], (totals.get(PHASES[e.name]) ?? 0) + (e.dur ?? 0) / 1000);
-      until = e.ts + (e.dur ?? 0);
-    }
+    const totals = outermostMs(
+      events.filter((e) => PHASES[e.name]),
+      (e) => PHASES[e.name],
+    );
     console.log(`\nopening the planner with ${count} tasks: last row shown at ${shownMs.toFixed(0)} ms; main thread by phase:`);
     console.log(`  all tasks ${busy.toFixed(0).padStart(6)} ms`);
     for (const [phase, ms] of [...totals].sort((a, b) => b[1] - a[1])) console.log(`  ${phase.padEnd(8)} ${ms.toFixed(0).padStart(7)} ms`);
-  } finally {
-    await browser.close();
-    await server.stop();
-  }
+  });
 }
 
 /**
@@ -242,15 +234,13 @@ export async function trace(count: number): Promise<void> {
  * built bundle at the printed line and column).
  */
 export async function profile(count: number): Promise<void> {
-  const server = await startPageServer();
-  const browser = await launchChromium();
-  try {
-    const page = await seededPage(browser, server.url, tasksOf(count));
+  return withChromium(async (browser, url) => {
+    const page = await seededPage(browser, url, tasksOf(count));
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Profiler.enable');
     await cdp.send('Profiler.setSamplingInterval', { interval: 1000 });
     await cdp.send('Profiler.start');
-    const shownMs = await openPlanner(page, server.url, count);
+    const shownMs = await openPlanner(page, url, count);
     const { profile } = await cdp.send('Profiler.stop');
     const sampled = new Map<number, number>();
     profile.samples?.forEach((id, i) => sampled.set(id, (sampled.get(id) ?? 0) + (profile.timeDeltas?.[i] ?? 0)));
@@ -262,8 +252,5 @@ export async function profile(count: number): Promise<void> {
     }
     console.log(`\nopening the planner with ${count} tasks: last row shown at ${shownMs.toFixed(0)} ms; most self time:`);
     for (const [key, ms] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 15)) console.log(`  ${ms.toFixed(0).padStart(7)} ms  ${key}`);
-  } finally {
-    await browser.close();
-    await server.stop();
-  }
+  });
 }

@@ -10,9 +10,16 @@
 
 namespace dayloft::gtk_shell {
 
+namespace {
+
+// Scripts and styles of the host's go to the shown origin's documents only.
+std::string shown_origin_pattern(const Shell& shell) { return shell.variant.shown_origin + "/*"; }
+
+}  // namespace
+
 void install_page_settings(Shell& shell) {
   webkit_user_content_manager_remove_all_scripts(shell.user_content.get());
-  const std::string pattern = shell.variant.shown_origin + "/*";
+  const std::string pattern = shown_origin_pattern(shell);
   const char* allow[] = {pattern.c_str(), nullptr};
   g_autoptr(WebKitUserScript) script = webkit_user_script_new(
       page_settings_script(shell.settings).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -28,7 +35,7 @@ void install_desktop_font(Shell& shell) {
   const char* family = pango_font_description_get_family(description);
   const std::string sheet = desktop_font_style_sheet(family ? family : "");
   if (sheet.empty()) return;
-  const std::string pattern = shell.variant.shown_origin + "/*";
+  const std::string pattern = shown_origin_pattern(shell);
   const char* allow[] = {pattern.c_str(), nullptr};
   g_autoptr(WebKitUserStyleSheet) style = webkit_user_style_sheet_new(
       sheet.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, allow, nullptr);
