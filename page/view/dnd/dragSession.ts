@@ -25,7 +25,6 @@ const current = valueStore<DragSession | null>(null);
  * drag is running.
  */
 export const dragSession = {
-  get: current.getSnapshot,
   subscribe: current.subscribe,
   /** Whether a drag is running. */
   running(): boolean {

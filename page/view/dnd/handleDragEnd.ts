@@ -1,8 +1,7 @@
-import { set } from 'date-fns';
 import type { TaskContextValue } from '../../store/types';
 import { fitInDay } from '../../store/scheduleDay';
 import { MINUTE_MS, DEFAULT_DURATION_MINUTES } from '../schedule/geometry';
-import { isBlockPayload, isInstant, isRowPayload, isSlotPayload, nonEmptyText, parseSlotId, payloadFieldsOf } from './payload';
+import { isBlockPayload, isInstant, isRowPayload, isSlotPayload, nonEmptyText, parseSlotId, payloadFieldsOf, slotStart } from './payload';
 import type { DragNode } from './dragSession';
 
 export type DropOperations = Pick<TaskContextValue, 'reorderBrainDumpTasks' | 'scheduleTask' | 'moveScheduledTask'>;
@@ -58,7 +57,7 @@ export function handleDragEnd(
   }
   // The guard has checked that the identifier names a slot.
   const slot = parseSlotId(over.timeBlockId)!;
-  const start = set(over.date, { hours: slot.hour, minutes: slot.minute, seconds: 0, milliseconds: 0 });
+  const start = slotStart(over.date, slot);
 
   if (!item || typeof item.id !== 'string') {
     logger.warn('Invalid draggable item:', item);

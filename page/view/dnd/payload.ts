@@ -50,6 +50,11 @@ export function slotId(hour: number, minute: number): string {
 
 const SLOT_ID = /time-(\d+)-(\d+)/;
 
+/** The instant a slot at `hour`:`minute` starts on `day`'s local date: where a drop lands and its preview shows it. */
+export function slotStart(day: Date, { hour, minute }: { hour: number; minute: number }): Date {
+  return new Date(day.getFullYear(), day.getMonth(), day.getDate(), hour, minute);
+}
+
 /**
  * The hour and minute that a slot identifier names; the first "time-H-M" in
  * the text counts, wherever it stands. Null when the text holds none.

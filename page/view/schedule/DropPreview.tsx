@@ -2,6 +2,7 @@ import { clockTimeOf, formatTimeRange, type ClockTime } from './formatTimeRange'
 import { fitInDay } from '../../store/scheduleDay';
 import { HOURS_SHOWN, MINUTE_MS, DEFAULT_DURATION_MINUTES, offsetOfTime, type TimeSlotDescriptor } from './geometry';
 import { textLineClass } from './TimeBlockView';
+import { slotStart } from '../dnd/payload';
 import styles from './TimeBlockView.module.css';
 
 export interface DropPreviewProps {
@@ -34,8 +35,7 @@ export function previewLayout(slot: TimeSlotDescriptor, minutes: number, hourHei
   const fullHeight = Math.ceil(minutes / 15) * (hourHeight / 4);
   const top = Math.max(0, Math.min(slotTop, gridBottom - fullHeight));
   const height = Math.min(fullHeight, gridBottom - top);
-  const asked = new Date(day.getFullYear(), day.getMonth(), day.getDate(), slot.hour, slot.minute);
-  const { startMs, endMs } = fitInDay(asked, minutes * MINUTE_MS);
+  const { startMs, endMs } = fitInDay(slotStart(day, slot), minutes * MINUTE_MS);
   return { top, height, minutes, start: clockTimeOf(new Date(startMs)), end: clockTimeOf(new Date(endMs)) };
 }
 

@@ -17,7 +17,7 @@ const NONE: DragTracking = {
 };
 
 /** What the schedule needs to know about the dragged item. */
-export function trackingAtStart(item: DragNode): DragTracking {
+function trackingAtStart(item: DragNode): DragTracking {
   const data = item.data;
   if (isBlockPayload(data)) {
     return {
