@@ -198,6 +198,8 @@ describeInEachEngine(
         const slot = await app.box($.slot(hhmm));
         await app.press('Space');
         for (let i = 0; i < Math.round((slot.y - row.y) / KEY_STEP); i++) await app.press('ArrowDown');
+        // The last presses start a smooth scroll; the preview is read where the drop will land, once it has stopped.
+        await app.waitFor(() => app.scrollSettled(), 'the page to stop scrolling');
         const preview = await app.placeInGrid($.dropPreview);
         await app.press('Space');
         expect((await app.storedBlocks()).map((b) => [b.taskId, b.start])).toEqual([['a', `${await app.today()} ${clock(8 * 60 + preview.top)}:00.000`]]);
