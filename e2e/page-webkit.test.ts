@@ -14,8 +14,9 @@ const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 /** Clears local storage, writes `storage`, and loads `path` afresh (a new document and a new store). */
 const load = (path = '/', storage: Record<string, string> = {}) => openWithStorage(webkit.driver, path, storage);
 
+/** A block from shortly before `nowMs` (never before that day's midnight, so it stays today's) to 25 minutes after. */
 function blockAround(nowMs: number, content: string, extra: Record<string, unknown> = {}) {
-  const start = nowMs - 5 * 60_000;
+  const start = Math.max(nowMs - 5 * 60_000, new Date(nowMs).setHours(0, 0, 0, 0));
   const end = nowMs + 25 * 60_000;
   const instanceId = `t-${start}`;
   return {
