@@ -12,6 +12,8 @@ APT_PACKAGES=(
   clang libclang-rt-14-dev
   # host
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev
+  # iCalendar sources shown beside the schedule
+  libical-dev
   # software GL for WebKit under Xvfb (not pulled in without recommends)
   libgl1-mesa-dri
   # a display, a window manager and the X tools the end-to-end tests drive

@@ -69,21 +69,33 @@ else
   failed_steps+=("sanitizer build"); failed=$((failed + 1))
 fi
 
-# A bounded fuzz run of the request resolver (README: how to run it longer).
-echo "== fuzzing the request resolver for ${DAYLOFT_FUZZ_SECONDS:-60} s"
+# Bounded fuzz runs of the request resolver and the iCalendar reader (README:
+# how to run them longer). The reader starts from the test fixtures, each
+# behind the two bytes that pick the day and the zone.
+fuzz_seconds="${DAYLOFT_FUZZ_SECONDS:-60}"
 if command -v clang++ >/dev/null 2>&1; then
-  mkdir -p build/fuzz/corpus
+  mkdir -p build/fuzz/corpus build/fuzz/calendar-corpus build/fuzz/calendar-seeds
+  for f in host/core/testdata/calendars/*.ics; do
+    { printf '\x4a\x01'; cat "$f"; } >"build/fuzz/calendar-seeds/$(basename "$f")"
+  done
   if cmake -S host/fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
-     cmake --build build/fuzz >/dev/null &&
-     build/fuzz/dayloft_resolver_fuzz -max_total_time="${DAYLOFT_FUZZ_SECONDS:-60}" -print_final_stats=1 \
-       build/fuzz/corpus 2>build/fuzz.log; then
-    grep -E '^stat::number_of_executed_units|^Done' build/fuzz.log
-    passed=$((passed + 1))
+     cmake --build build/fuzz >/dev/null; then
+    for target in resolver calendar; do
+      echo "== fuzzing the $target for $fuzz_seconds s"
+      if [ "$target" = resolver ]; then dirs=(build/fuzz/corpus); else dirs=(build/fuzz/calendar-corpus build/fuzz/calendar-seeds); fi
+      if "build/fuzz/dayloft_${target}_fuzz" -max_total_time="$fuzz_seconds" -print_final_stats=1 "${dirs[@]}" \
+           2>"build/fuzz-$target.log"; then
+        grep -E '^stat::number_of_executed_units|^Done' "build/fuzz-$target.log"
+        passed=$((passed + 1))
+      else
+        tail -40 "build/fuzz-$target.log"; failed_steps+=("fuzzing the $target"); failed=$((failed + 1))
+      fi
+    done
   else
-    tail -40 build/fuzz.log; failed_steps+=("fuzzing"); failed=$((failed + 1))
+    failed_steps+=("fuzz build"); failed=$((failed + 1))
   fi
 else
-  echo "clang++ not found: fuzzing skipped"; skipped=$((skipped + 1))
+  echo "clang++ not found: fuzzing skipped"; skipped=$((skipped + 2))
 fi
 
 echo "== Vitest"
