@@ -73,6 +73,16 @@ std::optional<LocalDay> backup_file_day(std::string_view file_name) {
   return day;
 }
 
+bool unfinished_backup_write(std::string_view file_name) {
+  constexpr std::size_t kDayFile = 10 + kBackupSuffix.size();
+  if (file_name.size() != kDayFile + 7 || file_name[kDayFile] != '.') return false;
+  const std::string_view tail = file_name.substr(kDayFile + 1);
+  const bool alphanumeric = std::all_of(tail.begin(), tail.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+  return alphanumeric && backup_file_day(file_name.substr(0, kDayFile)).has_value();
+}
+
 std::vector<std::string> backups_to_remove(const std::vector<std::string>& names, std::string_view written) {
   const std::optional<LocalDay> written_day = backup_file_day(written);
   if (!written_day) return {};
@@ -105,6 +115,51 @@ std::optional<BackupSchedule::Clock::time_point> BackupSchedule::due() const {
 std::optional<std::string> plan_file_size_refusal(std::uint64_t size) {
   if (size <= kPlanFileLimit) return std::nullopt;
   return std::string("it is larger than 5 MiB");
+}
+
+std::string json_string(std::string_view utf8) {
+  std::string out = "\"";
+  out.reserve(utf8.size() + 2);
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", c);
+          out += escape;
+        } else if (c == 0xE2 && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(utf8[i + 2]) == 0xA8 || static_cast<unsigned char>(utf8[i + 2]) == 0xA9)) {
+          out += static_cast<unsigned char>(utf8[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+          i += 2;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+namespace {
+
+std::string restore_script(std::string_view file_name, std::string_view member, std::string_view value) {
+  return "window.dispatchEvent(new CustomEvent(" + json_string(kRestoreEvent) + ", { detail: { name: " +
+         json_string(file_name) + ", " + std::string(member) + ": " + json_string(value) + " } }));";
+}
+
+}  // namespace
+
+std::string restore_event_script(std::string_view file_name, std::string_view text) {
+  return restore_script(file_name, "text", text);
+}
+
+std::string restore_refusal_script(std::string_view file_name, std::string_view reason) {
+  return restore_script(file_name, "refusal", reason);
 }
 
 CommandLine parse_command_line(const std::vector<std::string>& args) {

@@ -30,6 +30,11 @@ std::string backup_file_name(LocalDay day);
 // temporary files of an unfinished write among them).
 std::optional<LocalDay> backup_file_day(std::string_view file_name);
 
+// Whether `file_name` is the temporary file of a day file's write that never
+// finished (the day file's name, a dot and six letters or digits): a process
+// killed while writing leaves one behind.
+bool unfinished_backup_write(std::string_view file_name);
+
 // How many day files are kept.
 inline constexpr std::size_t kKeptBackups = 30;
 
@@ -73,6 +78,18 @@ inline constexpr std::uint64_t kPlanFileLimit = 5 * 1024 * 1024;
 
 // Why a plan file of `size` bytes is not read, or nothing when it may be.
 std::optional<std::string> plan_file_size_refusal(std::uint64_t size);
+
+// The script that hands the page a file to restore (`text`, valid UTF-8) or
+// the reason it was refused, as the event the page listens for. `file_name`
+// is what the user is told the file is called.
+inline constexpr std::string_view kRestoreEvent = "dayloft-host-restore";
+std::string restore_event_script(std::string_view file_name, std::string_view text);
+std::string restore_refusal_script(std::string_view file_name, std::string_view reason);
+
+// `utf8` as a JSON string literal (quotes included), which a script reads as
+// the same text: quotes, backslashes, control characters and the two line
+// separators JavaScript once refused are escaped.
+std::string json_string(std::string_view utf8);
 
 // What the command line asks of the running application. Arguments other
 // than these options are ignored, as they always were.

@@ -48,6 +48,19 @@ TEST(BackupFileName, OnlyDayFilesAreReadBack) {
   }
 }
 
+TEST(BackupFileName, TheTemporaryFilesOfUnfinishedWritesAreKnown) {
+  struct Case {
+    const char* name;
+    bool unfinished;
+  };
+  const Case cases[] = {
+      {"2026-12-14.json.Q3ZK1B", true},   {"2026-12-14.json", false},        {"2026-12-14.json.tmp", false},
+      {"2026-12-14.json.Q3ZK1", false},   {"2026-12-14.json.Q3-K1B", false}, {"2026-02-30.json.Q3ZK1B", false},
+      {"notes.json.Q3ZK1B", false},       {"2026-12-14.jsonxQ3ZK1B", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unfinished_backup_write(c.name), c.unfinished) << c.name;
+}
+
 // Day files for `count` consecutive days of January and February 2026, oldest first.
 std::vector<std::string> days(int count, int first = 1) {
   std::vector<std::string> names;
@@ -185,6 +198,34 @@ TEST(CommandLine, HelpNamesBothOptions) {
   EXPECT_NE(help.find("Usage:\n  dayloft [OPTION...]"), std::string::npos);
   EXPECT_NE(help.find("--export FILE"), std::string::npos);
   EXPECT_NE(help.find("--restore FILE"), std::string::npos);
+}
+
+TEST(JsonString, ReadsBackAsTheSameText) {
+  struct Case {
+    std::string text;
+    std::string literal;
+  };
+  const Case cases[] = {
+      {"", "\"\""},
+      {"plain", "\"plain\""},
+      {"say \"hi\" \\ now", "\"say \\\"hi\\\" \\\\ now\""},
+      {"a\nb\r\tc", "\"a\\nb\\r\\tc\""},
+      {std::string("nul\0bell\x07", 9), "\"nul\\u0000bell\\u0007\""},
+      // The line separators end a statement in older engines; other text passes as it is.
+      {"line\u2028para\u2029", "\"line\\u2028para\\u2029\""},
+      {"café — 🎉 \u2027", "\"café — 🎉 \u2027\""},
+      {"</script>", "\"</script>\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json_string(c.text), c.literal) << c.text;
+}
+
+TEST(RestoreScripts, RaiseTheEventWithTheFileOrTheReason) {
+  EXPECT_EQ(restore_event_script("a \"b\".json", "{\"format\":1}"),
+            "window.dispatchEvent(new CustomEvent(\"dayloft-host-restore\", { detail: { name: \"a \\\"b\\\".json\", "
+            "text: \"{\\\"format\\\":1}\" } }));");
+  EXPECT_EQ(restore_refusal_script("x.json", "it is larger than 5 MiB"),
+            "window.dispatchEvent(new CustomEvent(\"dayloft-host-restore\", { detail: { name: \"x.json\", "
+            "refusal: \"it is larger than 5 MiB\" } }));");
 }
 
 }  // namespace
