@@ -87,7 +87,8 @@ int command_line(GApplication* app, GApplicationCommandLine* line, gpointer data
     offer_restore(*shell, file);
   }
   if (!request.export_file && !request.restore_file) g_application_activate(app);
-  return 0;
+  // An export already done has set its status; one still waiting sets it later.
+  return g_application_command_line_get_exit_status(line);
 }
 
 // Every window gets the bundle's icons up to the largest size X11 takes, and
