@@ -73,6 +73,14 @@ void tidy_backups(const std::string& folder, const std::string& written) {
   for (const std::string& name : removed) g_remove(join_path(folder, name).c_str());
 }
 
+// Takes from the folder any access of others (an older copy, a restore from
+// another machine); what the user set for themselves stays.
+bool private_to_the_user(const std::string& folder) {
+  GStatBuf status;
+  if (g_stat(folder.c_str(), &status) != 0) return false;
+  return (status.st_mode & 077) == 0 || g_chmod(folder.c_str(), status.st_mode & 0700) == 0;
+}
+
 void set_problem(Shell& shell, std::string problem) {
   if (problem == shell.plans.problem) return;
   shell.plans.problem = std::move(problem);
@@ -84,7 +92,7 @@ void write_backup(Shell& shell, const Plans::Backup& backup) {
   const std::string name = backup_file_name(backup.day);
   const std::string path = join_path(folder, name);
   std::string reason;
-  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 || g_chmod(folder.c_str(), 0700) != 0) {
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 || !private_to_the_user(folder)) {
     reason = std::string("cannot make the folder ") + folder + ": " + g_strerror(errno);
   } else if (backup.empty && !backup_may_replace(true, existing_backup(path))) {
     return;  // the day's plan with something in it stays
