@@ -45,7 +45,9 @@ const parsed = (path: string) => JSON.parse(readFileSync(path, 'utf8')) as Recor
 
 describe('the command line', () => {
   it('--help lists the options, with no display needed', async () => {
-    const { DISPLAY: _d, WAYLAND_DISPLAY: _w, ...noDisplay } = process.env;
+    const noDisplay = { ...process.env };
+    delete noDisplay.DISPLAY;
+    delete noDisplay.WAYLAND_DISPLAY;
     const { stdout } = await run(hostBinary('dayloft'), ['--help'], { env: noDisplay });
     expect(stdout).toMatch(/--export FILE +Write the current plan to FILE and exit/);
     expect(stdout).toMatch(/--restore FILE +Open the window/);
