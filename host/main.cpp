@@ -1,5 +1,5 @@
 #include "core/start.h"
 
-// The command line is deliberately not passed on: the program's configuration
-// is fixed when it is built, and extra arguments change nothing.
-int main() { return dayloft::run(); }
+// The program's configuration is fixed when it is built; the command line
+// only carries requests to the running application (--export, --restore).
+int main(int argc, char** argv) { return dayloft::run(argc, argv); }

@@ -3,10 +3,10 @@
 
 namespace dayloft {
 
-int run() {
+int run(int argc, char** argv) {
   return run_with({
       .build_context = [] { return build_context(default_context_source()); },
-      .run_shell = [](HostContext context) { return run_shell(std::move(context)); },
+      .run_shell = [argc, argv](HostContext context) { return run_shell(std::move(context), argc, argv); },
   });
 }
 

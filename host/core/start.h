@@ -13,8 +13,8 @@ inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 // The host's one operation: builds the context on a worker thread with an
 // 8 MiB stack, then runs the shell with it on this thread. Returns the exit
 // status of the process; any failure during start is 101 with one line on
-// standard error. The command line is not read.
-int run();
+// standard error. The command line goes to the shell as it is.
+int run(int argc, char** argv);
 
 // `run` with its parts replaceable, so that failures can be provoked in tests.
 struct StartParts {

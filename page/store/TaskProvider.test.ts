@@ -125,3 +125,50 @@ describe('TaskProvider', () => {
     expect(storage.getItem('lastCheckDay')).toBe('Mon Dec 14 2026');
   });
 });
+
+describe('TaskProvider in the desktop host', () => {
+  type Sent = { type: string; text: string; empty: boolean; now: boolean };
+  let sent: Sent[];
+  beforeEach(() => {
+    sent = [];
+    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { dayloft: { postMessage: (m: Sent) => sent.push(m) } } };
+  });
+  afterEach(() => {
+    delete (window as unknown as { webkit?: unknown }).webkit;
+  });
+  const brainDump = (m: Sent) => (JSON.parse(m.text) as { brainDumpTasks: { id: string }[] }).brainDumpTasks.map((t) => t.id);
+
+  it('tells the host of the plan at start and after each change', () => {
+    const { result } = mount();
+    expect(sent).toHaveLength(1);
+    expect(sent[0]).toMatchObject({ type: 'plan', empty: true, now: false });
+    expect(JSON.parse(sent[0].text)).toMatchObject({ format: 'dayloft-plan', version: 1, day: 'Mon Dec 14 2026', savedAt: Date.now() });
+    act(() => result.current.addBrainDumpTask('one'));
+    expect(sent).toHaveLength(2);
+    expect(sent[1]).toMatchObject({ empty: false, now: false });
+    expect(brainDump(sent[1])).toEqual([result.current.brainDumpTasks[0].id]);
+  });
+
+  it('sends the plan to be written at once before a rollover clears it, then the cleared plan', () => {
+    const storage = new MemoryStorage();
+    storage.setItem('brainDumpTasks', serializeList([task('done', { completed: true }), task('open')]));
+    mount(storage);
+    vi.setSystemTime(at(2026, 12, 15, 0, 0));
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(sent.map((m) => [brainDump(m), m.now, (JSON.parse(m.text) as { day: string }).day])).toEqual([
+      [['done', 'open'], false, 'Mon Dec 14 2026'],
+      [['done', 'open'], true, 'Mon Dec 14 2026'],
+      [['open'], false, 'Tue Dec 15 2026'],
+    ]);
+    // The plan was sent before anything was cleared from storage.
+    expect(storage.getItem('brainDumpTasks')).toBe(serializeList([task('open')]));
+  });
+
+  it('sends nothing after unmount', () => {
+    const { unmount } = mount();
+    unmount();
+    vi.setSystemTime(at(2026, 12, 15, 0, 0));
+    vi.advanceTimersByTime(600_000);
+    expect(sent).toHaveLength(1);
+  });
+});

@@ -1,9 +1,10 @@
 import { createContext, useContext, useEffect, useMemo, useState, type ReactNode } from 'react';
 import { useExternalStore } from './externalStore';
 import type { TaskContextValue } from './types';
-import type { Clock, StorageLike } from './state';
+import type { Clock, StorageLike, StoreState } from './state';
 import { systemClock, TaskStore } from './taskStore';
 import { MemoryStorage } from './memoryStorage';
+import { hostChannel, sendPlan } from '../view/hostPlan';
 
 const TaskContext = createContext<TaskContextValue | null>(null);
 
@@ -31,13 +32,27 @@ function defaultStorage(): StorageLike {
  * when the provider is first rendered.
  */
 export function TaskProvider({ children, storage, clock }: TaskProviderProps) {
-  const [store] = useState(() => new TaskStore(storage ?? defaultStorage(), clock ?? systemClock));
+  const [host] = useState(hostChannel);
+  const [time] = useState(() => clock ?? systemClock);
+  const [store] = useState(() => {
+    // Before a rollover clears the finished work, the day's backup gets the plan with it.
+    const beforeRollover = host && ((before: StoreState) => sendPlan(host, before, time.now(), true));
+    return new TaskStore(storage ?? defaultStorage(), time, { beforeRollover });
+  });
   const state = useExternalStore(store);
 
   useEffect(() => {
     store.start();
-    return () => store.stop();
-  }, [store]);
+    if (!host) return () => store.stop();
+    // The host hears of the plan as it starts and after every change; it
+    // decides when to write.
+    sendPlan(host, store.getSnapshot(), time.now());
+    const unsubscribe = store.subscribe((next) => sendPlan(host, next, time.now()));
+    return () => {
+      unsubscribe();
+      store.stop();
+    };
+  }, [store, host, time]);
 
   const { brainDumpTasks, goalTasks, scheduledTasks } = state;
   const value = useMemo<TaskContextValue>(

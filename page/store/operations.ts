@@ -3,7 +3,7 @@ import { makeTimeBlock } from './timeBlocks';
 import { isCompleted } from './tasks';
 import { dayText, isValidInstant, toMs } from './time';
 import { fitInDay } from './scheduleDay';
-import { LAST_CHECK_DAY_KEY, LIST_KEYS, type Effect, type Outcome, type SavedKey, type StoreState } from './state';
+import { LAST_CHECK_DAY_KEY, LIST_KEYS, type Effect, type ListKey, type Outcome, type SavedKey, type StoreState } from './state';
 
 /** Most goals the user may hold, completed ones included. */
 export const GOAL_LIMIT = 3;
@@ -224,6 +224,20 @@ export function toggleBrainDumpCompletion(state: StoreState, _ctx: StepContext, 
 
 export function toggleGoalCompletion(state: StoreState, _ctx: StepContext, taskId: string): Outcome {
   return toggleCompletion(state, 'goalTasks', taskId);
+}
+
+export const PLAN_RESTORED_TITLE = 'Plan restored';
+
+/**
+ * Replaces the three lists with a plan read from a file, in one step. The
+ * remembered day stays: the rollover keeps following the calendar.
+ */
+export function restorePlan(state: StoreState, _ctx: StepContext, lists: Pick<StoreState, ListKey>, day: string): Outcome {
+  return commit(
+    state,
+    { ...state, brainDumpTasks: lists.brainDumpTasks, goalTasks: lists.goalTasks, scheduledTasks: lists.scheduledTasks },
+    notify(PLAN_RESTORED_TITLE, `Your plan from ${day} is back. Press Ctrl+Z to undo.`),
+  );
 }
 
 export function clearAllTasks(state: StoreState): Outcome {

@@ -169,31 +169,44 @@ function differs(text: unknown, ms: number): boolean {
   return typeof text !== 'string' || Date.parse(text) !== ms;
 }
 
+/** Whether a readable block's date-time text disagrees with its millisecond members. */
+export function blockTextDiffers(value: Record<string, unknown>): boolean {
+  return differs(value.startTime, value.startTimeMs as number) || differs(value.endTime, value.endTimeMs as number);
+}
+
+/** A readable task as parsed, taken as it is. */
+export function adoptReadableTask(value: Record<string, unknown>): Task {
+  return value as unknown as Task;
+}
+
+/**
+ * A readable block as parsed, made a TimeBlock. The millisecond members are
+ * authoritative; the date-times are rebuilt from them so that both always
+ * name the same instant. The record must be fresh from JSON.parse and no one
+ * else's: it is completed in place rather than copied, so a member it has
+ * keeps its place and a missing one is appended, as in its stored form.
+ */
+export function adoptReadableBlock(value: Record<string, unknown>): TimeBlock {
+  value.startTime = new Date(value.startTimeMs as number);
+  value.endTime = new Date(value.endTimeMs as number);
+  return value as unknown as TimeBlock;
+}
+
 /**
  * The store's state as kept in storage, with the reports and the data to set
  * aside that reading it calls for. Reads only; the caller writes.
  */
 export function loadState(storage: Pick<StorageLike, 'getItem'>, now: number): LoadResult {
   const effects: Effect[] = [];
-  const adoptTask = (value: Record<string, unknown>) => value as unknown as Task;
   let corrected = 0;
-  // The millisecond members are authoritative; the date-times are rebuilt
-  // from them so that both always name the same instant.
   const adoptBlock = (value: Record<string, unknown>): TimeBlock => {
-    const startTimeMs = value.startTimeMs as number;
-    const endTimeMs = value.endTimeMs as number;
-    if (differs(value.startTime, startTimeMs) || differs(value.endTime, endTimeMs)) corrected += 1;
-    // The record is fresh from JSON.parse and no one else's, so it is
-    // completed in place rather than copied: a member it has keeps its place,
-    // a missing one is appended, as in its stored form.
-    value.startTime = new Date(startTimeMs);
-    value.endTime = new Date(endTimeMs);
-    return value as unknown as TimeBlock;
+    if (blockTextDiffers(value)) corrected += 1;
+    return adoptReadableBlock(value);
   };
 
   const loaded = {
-    brainDumpTasks: loadList('brainDumpTasks', storage.getItem('brainDumpTasks'), now, isReadableTask, adoptTask),
-    goalTasks: loadList('goalTasks', storage.getItem('goalTasks'), now, isReadableTask, adoptTask),
+    brainDumpTasks: loadList('brainDumpTasks', storage.getItem('brainDumpTasks'), now, isReadableTask, adoptReadableTask),
+    goalTasks: loadList('goalTasks', storage.getItem('goalTasks'), now, isReadableTask, adoptReadableTask),
     scheduledTasks: loadList('scheduledTasks', storage.getItem('scheduledTasks'), now, isReadableBlock, adoptBlock),
   };
   const setAside: SetAsideEntry[] = [];

@@ -45,6 +45,8 @@ export interface TaskStoreDeps {
   newId?: () => string;
   /** Where unreadable stored data is kept; the origin's IndexedDB by default. */
   setAside?: SetAsideStore;
+  /** Told of the plan as it stands just before a rollover clears the finished work. */
+  beforeRollover?: (state: StoreState) => void;
 }
 
 /** What the state holds under a key, in its stored form. */
@@ -76,6 +78,7 @@ export class TaskStore implements ExternalStore<StoreState> {
   private readonly notify: typeof raiseNotification;
   private readonly log: Pick<Console, 'error' | 'warn'>;
   private readonly newId: () => string;
+  private readonly beforeRollover: (state: StoreState) => void;
   /** The user's changes in this session, for undo and redo. Not stored. */
   private history: history.History = history.EMPTY_HISTORY;
 
@@ -89,6 +92,7 @@ export class TaskStore implements ExternalStore<StoreState> {
     this.notify = deps.notify ?? raiseNotification;
     this.log = deps.console ?? console;
     this.newId = deps.newId ?? (() => newUuid());
+    this.beforeRollover = deps.beforeRollover ?? (() => {});
     const loaded = loadState(storage, clock.now());
     this.current = valueStore(loaded.state);
     this.loadReports = loaded.effects;
@@ -139,6 +143,7 @@ export class TaskStore implements ExternalStore<StoreState> {
       clearAllTasks: step((s: StoreState) => ops.clearAllTasks(s), 'Clear All'),
       updateTask: step(ops.updateTask, 'Edit task'),
       reorderBrainDumpTasks: step(ops.reorderBrainDumpTasks, 'Reorder tasks'),
+      restorePlan: step(ops.restorePlan, 'Restore plan'),
       undo: () => this.travel(history.undo(this.state, this.history)),
       redo: () => this.travel(history.redo(this.state, this.history)),
     };
@@ -222,6 +227,7 @@ export class TaskStore implements ExternalStore<StoreState> {
   checkDay(): void {
     const outcome = ops.checkDayChange(this.state, this.clock.now());
     if (!outcome.rolledOver) return;
+    this.beforeRollover(this.state);
     // The day's finished work is gone for good: nothing from before the
     // rollover can be undone or redone into the new day.
     this.history = history.EMPTY_HISTORY;

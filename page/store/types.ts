@@ -44,6 +44,8 @@ export interface TaskContextValue {
   clearAllTasks(): void;
   updateTask(taskId: string, content: string): void;
   reorderBrainDumpTasks(activeId: string, overId: string): void;
+  /** Replaces the three lists with a plan read from a file (of `day`), in one step that undo takes back. */
+  restorePlan(lists: { brainDumpTasks: readonly Task[]; goalTasks: readonly Task[]; scheduledTasks: readonly TimeBlock[] }, day: string): void;
   /** Takes back the latest change, if any. */
   undo(): void;
   /** Makes the latest undone change again, if any. */

@@ -6,6 +6,7 @@ import { DailySchedule } from './schedule/DailySchedule';
 import { DateHeader } from './DateHeader';
 import { NowCard, useNowTask } from './NowCard';
 import { ClearAllDialog } from './ClearAllDialog';
+import { RestoreDialog } from './RestoreDialog';
 import { UndoKeys } from './undoKeys';
 import { useBlockStartNotifications } from './useBlockStartNotifications';
 import styles from './PlannerPage.module.css';
@@ -32,6 +33,7 @@ export function PlannerPage() {
               <DailySchedule />
             </div>
             <ClearAllDialog open={dialogOpen} onOpenChange={setDialogOpen} onConfirm={clearAllTasks} />
+            <RestoreDialog />
           </div>
         </PlannerDndContext>
       </main>

@@ -4,12 +4,17 @@
 // page settings), and the differences between the builds in variant_*.cpp.
 #include <glib-unix.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/backups.h"
 #include "core/shell_outcome.h"
 #include "core/storage.h"
+#include "shell/gtk/backups.h"
 #include "shell/gtk/content_filter.h"
 #include "shell/gtk/desktop.h"
 #include "shell/gtk/menus.h"
@@ -31,6 +36,7 @@ void startup(GApplication*, gpointer data) {
   install_menu(*shell);
   shell->user_content.reset(webkit_user_content_manager_new());
   install_page_settings(*shell);
+  install_plan_channel(*shell);
   install_desktop_font(*shell);
   install_content_filter(*shell);
   shell->web_context = make_web_context(*shell);
@@ -42,11 +48,47 @@ void startup(GApplication*, gpointer data) {
 // never a second writer of the same storage.
 void activate(GApplication*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
+  shell->plans.window_for_export = false;  // the user asked for the window
   if (shell->window) {
     gtk_window_present(shell->window);
     return;
   }
   if (shell->window_config) open_window(*shell, *shell->window_config);
+}
+
+// A launch's command line, this process's own or one a second launch
+// forwarded: --export writes the plan (opening no window to do so, when none
+// is open), --restore brings the window with the restore confirmation, and
+// anything else brings the window.
+int command_line(GApplication* app, GApplicationCommandLine* line, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  gint argc = 0;
+  g_auto(GStrv) argv = g_application_command_line_get_arguments(line, &argc);
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  const CommandLine request = parse_command_line(args);
+  const char* name = shell->context.identity.product_name.c_str();
+  if (request.problem) {
+    g_application_command_line_printerr(line, "%s: %s\n", name, request.problem->c_str());
+    return 2;
+  }
+  if (request.export_file) {
+    g_autoptr(GFile) file = g_application_command_line_create_file_for_arg(line, request.export_file->c_str());
+    if (!shell->window && shell->window_config) {
+      WindowConfig unseen = *shell->window_config;
+      unseen.visible = false;
+      open_window(*shell, unseen);
+      shell->plans.window_for_export = true;
+    }
+    export_when_ready(*shell, line, file);
+  }
+  if (request.restore_file) {
+    g_autoptr(GFile) file = g_application_command_line_create_file_for_arg(line, request.restore_file->c_str());
+    g_application_activate(app);
+    offer_restore(*shell, file);
+  }
+  if (!request.export_file && !request.restore_file) g_application_activate(app);
+  // An export already done has set its status; one still waiting sets it later.
+  return g_application_command_line_get_exit_status(line);
 }
 
 // Every window gets the bundle's icons up to the largest size X11 takes, and
@@ -95,8 +137,15 @@ void forget_inspector_settings(const Variant& variant) {
 }  // namespace
 }  // namespace gtk_shell
 
-ShellOutcome run_shell(HostContext context) {
+ShellOutcome run_shell(HostContext context, int argc, char** argv) {
   using namespace gtk_shell;
+  // Help is printed by this process, before anything else: no display, bus
+  // or running copy is needed to read it.
+  const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+  if (parse_command_line(args).help) {
+    std::fputs(command_line_help(context.identity.product_name).c_str(), stdout);
+    return {0, std::nullopt};
+  }
   const Variant variant = this_variant(context);
   forget_inspector_settings(variant);
   // No arguments: GTK would otherwise take options such as --display from argv.
@@ -115,14 +164,21 @@ ShellOutcome run_shell(HostContext context) {
   g_set_prgname(shell->context.identity.product_name.c_str());
   g_set_application_name(shell->context.identity.product_name.c_str());
 
-  shell->app.reset(gtk_application_new(shell->context.identity.identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  // The command line goes to the running copy, which reads it itself: no
+  // options are registered with GApplication, so it ignores unknown ones.
+  shell->app.reset(
+      gtk_application_new(shell->context.identity.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE));
   g_signal_connect(shell->app.get(), "startup", G_CALLBACK(startup), shell.get());
   g_signal_connect(shell->app.get(), "activate", G_CALLBACK(activate), shell.get());
+  g_signal_connect(shell->app.get(), "command-line", G_CALLBACK(command_line), shell.get());
+  g_signal_connect(shell->app.get(), "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) {
+    finish_plans_at_quit(*static_cast<Shell*>(data));
+  }), shell.get());
   if (auto problem = register_single_instance(*shell)) return {1, *problem};
   quit_on_termination_signals(*shell);
-  const int status = g_application_run(G_APPLICATION(shell->app.get()), 0, nullptr);
+  const int status = g_application_run(G_APPLICATION(shell->app.get()), argc, argv);
   if (shell->failure) return {1, *shell->failure};
-  return {status, std::nullopt};
+  return {status != 0 ? status : shell->exit_status, std::nullopt};
 }
 
 }  // namespace dayloft

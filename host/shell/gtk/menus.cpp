@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "shell/gtk/credits.h"
+#include "shell/gtk/file_dialogs.h"
 #include "shell/gtk/page_settings.h"
 #include "shell/gtk/shell_state.h"
 
@@ -15,6 +16,12 @@ namespace {
 void about_action(GSimpleAction*, GVariant*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   show_about_dialog(*shell);
+}
+
+void export_plan_action(GSimpleAction*, GVariant*, gpointer data) { choose_export_file(*static_cast<Shell*>(data)); }
+
+void restore_from_file_action(GSimpleAction*, GVariant*, gpointer data) {
+  choose_restore_file(*static_cast<Shell*>(data));
 }
 
 void quit_action(GSimpleAction*, GVariant*, gpointer data) { static_cast<Shell*>(data)->quit(); }
@@ -57,9 +64,12 @@ GObjectPtr<GMenuModel> build_menu(const Shell& shell, GObjectPtr<GMenuModel>& ap
   const std::string about = "About " + name;
   const std::string quit = "Quit " + name;
   app_menu = submenu(name.c_str(), {section({{about.c_str(), "app.about"}}),
+                                    section({{"Export Plan…", "app.export-plan"},
+                                             {"Restore From File…", "app.restore-from-file"}}),
                                     section({{"Notify When a Block Starts", "app.notify-block-start"}}),
                                     section({{"Close Window", "win.close"}, {quit.c_str(), "app.quit"}})});
-  submenu("File", {section({{"Close Window", "win.close"}})});
+  submenu("File", {section({{"Export Plan…", "app.export-plan"}, {"Restore From File…", "app.restore-from-file"}}),
+                   section({{"Close Window", "win.close"}})});
   submenu("Edit", {section({{"Undo", "app.undo"}, {"Redo", "app.redo"}}),
                    section({{"Cut", "app.cut"}, {"Copy", "app.copy"}, {"Paste", "app.paste"},
                             {"Select All", "app.select-all"}})});
@@ -76,6 +86,8 @@ void install_menu(Shell& shell) {
   static const GActionEntry app_actions[] = {
       {"about", about_action, nullptr, nullptr, nullptr, {}},
       {"quit", quit_action, nullptr, nullptr, nullptr, {}},
+      {"export-plan", export_plan_action, nullptr, nullptr, nullptr, {}},
+      {"restore-from-file", restore_from_file_action, nullptr, nullptr, nullptr, {}},
       {"undo", editing_action, nullptr, nullptr, nullptr, {}},
       {"redo", editing_action, nullptr, nullptr, nullptr, {}},
       {"cut", editing_action, nullptr, nullptr, nullptr, {}},

@@ -1,5 +1,6 @@
 #pragma once
-// The application menu and its actions: About, the notification setting,
+// The application menu and its actions: About, Export Plan… and Restore From
+// File…, the notification setting,
 // Close Window and Quit, and the editing commands the exported menu bar offers.
 
 namespace dayloft::gtk_shell {

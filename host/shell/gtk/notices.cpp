@@ -17,9 +17,12 @@ namespace {
 // a check every few seconds costs nothing noticeable.
 constexpr guint kSpaceCheckSeconds = 5;
 
+// The warning bar tells of the most pressing of its two troubles: a disk
+// about to refuse the page's storage, then a backup that could not be written.
 void check_space(Shell& shell) {
   if (!shell.notices.space_bar) return;
-  const std::string warning = low_space_warning(free_space(shell.folders.data));
+  std::string warning = low_space_warning(free_space(shell.folders.data));
+  if (warning.empty()) warning = shell.plans.problem;
   if (!warning.empty()) gtk_label_set_text(shell.notices.space_label, warning.c_str());
   gtk_widget_set_visible(GTK_WIDGET(shell.notices.space_bar), !warning.empty());
 }
@@ -67,6 +70,8 @@ void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason re
 }
 
 }  // namespace
+
+void refresh_warning_bar(Shell& shell) { check_space(shell); }
 
 void add_notices(Shell& shell, GtkBox* column, WebKitWebView* view) {
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated), &shell);

@@ -1,7 +1,7 @@
 #pragma once
-// The native notices above the page: a bar when the disk holding the planner
-// is (almost) full, checked every few seconds, and a bar with "Reload" when
-// the page's web process keeps dying.
+// The native notices above the page: a warning bar when the disk holding the
+// planner is (almost) full, checked every few seconds, or a backup failed;
+// and a bar with "Reload" when the page's web process keeps dying.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -12,5 +12,9 @@ struct Shell;
 // Packs both bars into `column` (above whatever comes next), starts the space
 // check and reloads the page when its web process ends unexpectedly.
 void add_notices(Shell& shell, GtkBox* column, WebKitWebView* view);
+
+// Shows the warning bar with what it has to say now (the space left, a
+// backup that failed), or hides it.
+void refresh_warning_bar(Shell& shell);
 
 }  // namespace dayloft::gtk_shell

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/backups.h"
 #include "core/context.h"
 #include "core/recovery.h"
 #include "core/settings.h"
@@ -27,6 +28,32 @@ struct Notices {
   GtkInfoBar* crash_bar = nullptr;
 };
 
+// The plan as the page last sent it, and the files made of it: the day's
+// backup waiting to be written, command-line exports waiting for the page,
+// and a file to restore waiting for the page to be ready.
+struct Plans {
+  std::optional<std::string> latest;  // a plan file's text
+  struct Backup {
+    LocalDay day;
+    std::string text;
+    bool empty = false;
+  };
+  std::optional<Backup> pending;
+  BackupSchedule schedule;
+  guint timer = 0;
+  std::string problem;  // why the last backup failed, shown until one succeeds
+  // Whether the page shown has sent its plan since it was loaded.
+  bool page_ready = false;
+  struct Export {
+    GObjectPtr<GApplicationCommandLine> line;
+    GObjectPtr<GFile> file;
+  };
+  std::vector<Export> exports;
+  std::optional<std::string> restore_script;  // for the page once it is ready
+  // The window was opened unseen for an export alone, and closes after it.
+  bool window_for_export = false;
+};
+
 struct Shell {
   HostContext context;
   Variant variant;
@@ -41,6 +68,7 @@ struct Shell {
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   Notices notices;
+  Plans plans;
   Settings settings;
   std::string settings_file;
   StorageFolders folders;
@@ -52,6 +80,8 @@ struct Shell {
   bool filter_ready = false;
   // Set when the running application has to give up; ends the run as a start failure.
   std::optional<std::string> failure;
+  // The exit status of a run that only carried out a command line.
+  int exit_status = 0;
 
   Shell() = default;
   Shell(const Shell&) = delete;
@@ -61,6 +91,7 @@ struct Shell {
   // go first.
   ~Shell() {
     g_cancellable_cancel(pending.get());
+    if (plans.timer) g_source_remove(plans.timer);
     for (guint source : sources) g_source_remove(source);
     if (view) g_signal_handlers_disconnect_by_data(view, this);
     if (window) g_signal_handlers_disconnect_by_data(window, this);

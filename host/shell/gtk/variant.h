@@ -5,7 +5,8 @@
 //   variant_dev.cpp          shows the development server's page (Vite with
 //                            hot module replacement) instead of the embedded
 //                            one, and may navigate on that origin only
-//   variant_automation.cpp   test-only: lets WebKitWebDriver drive the window
+//   variant_automation.cpp   test-only: lets WebKitWebDriver drive the window,
+//                            and lets the tests answer the file chooser
 //   variant_bench.cpp        benchmark: prints monotonic timestamps when the
 //                            page has loaded and drawn
 //   variant_bench_blank.cpp  the same for an empty document instead of the page
@@ -33,6 +34,10 @@ struct Variant {
   // Whether WebDriver may drive the view; such a build also keeps WebKit's
   // inspector variables, for debugging a driven session.
   bool automation = false;
+  // Test-only: a file whose text answers the file chooser (a path, or
+  // nothing for a cancelled dialog) instead of showing it. Empty in every
+  // build but the automation build.
+  std::string file_choice_answer{};
 };
 
 Variant this_variant(const HostContext& context);

@@ -20,8 +20,16 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
 
 }  // namespace
 
+// The end-to-end tests drive Export Plan… and Restore From File… without a
+// dialog: the file this variable names holds the answer.
+constexpr char kFileChoiceVariable[] = "DAYLOFT_TEST_FILE_CHOICE";
+
 Variant this_variant(const HostContext&) {
-  return {.shown_origin = std::string(kPageOrigin), .start_url = std::string(kPageStartUrl), .automation = true};
+  const char* answer = g_getenv(kFileChoiceVariable);
+  return {.shown_origin = std::string(kPageOrigin),
+          .start_url = std::string(kPageStartUrl),
+          .automation = true,
+          .file_choice_answer = answer ? answer : ""};
 }
 
 void prepare_web_context(Shell& shell) {

@@ -4,6 +4,7 @@
 
 #include "core/rendering.h"
 #include "core/window_fit.h"
+#include "shell/gtk/backups.h"
 #include "shell/gtk/content_filter.h"
 #include "shell/gtk/desktop.h"
 #include "shell/gtk/notices.h"
@@ -135,6 +136,7 @@ void open_window(Shell& shell, const WindowConfig& config) {
   const GObjectPtr<WebKitWebView> view = make_view(shell, config);
   shell.view = view.get();
   guard_view(shell, view.get());
+  watch_page_loads(shell, view.get());
   g_signal_connect(view.get(), "context-menu", G_CALLBACK(gtk_desktop::keep_editing_items), nullptr);
   watch_view(shell, view.get());
   GtkBox* column = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));

@@ -1,0 +1,162 @@
+// The plan in files the user owns, in the app itself: Export Plan… and
+// Restore From File… from the application menu (activated over the session
+// bus the way a desktop menu does, with the file chooser answered through the
+// automation build's test seam), the daily backup, and --export through the
+// running window.
+import { execFile } from 'node:child_process';
+import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { hostBinary } from './support/server';
+import { openWithStorage, startSessionBus, startWebKitSession, tempHome, type SessionBus, type TempHome, type WebKitSession } from './support/webkit';
+import { selectors as $ } from './support/planner';
+
+const APP_ID = 'tech.orchell.dayloft';
+const LISTS = ['brainDumpTasks', 'goalTasks', 'scheduledTasks'] as const;
+const run = promisify(execFile);
+
+let home: TempHome;
+let bus: SessionBus;
+let session: WebKitSession;
+let choice: string;
+
+beforeAll(async () => {
+  home = tempHome();
+  bus = await startSessionBus();
+  choice = join(home.root, 'chosen-file');
+  writeFileSync(choice, '');
+  process.env.DAYLOFT_TEST_FILE_CHOICE = choice;
+  session = await startWebKitSession({ home, bus });
+}, 60_000);
+afterAll(async () => {
+  await session?.stop();
+  await bus?.stop();
+  delete process.env.DAYLOFT_TEST_FILE_CHOICE;
+  home?.remove();
+});
+
+const js = <T>(script: string, ...args: unknown[]) => session.driver.executeScript(script, ...args) as Promise<T>;
+const stored = () => js<Record<string, string | null>>('return Object.fromEntries(arguments[0].map((k) => [k, localStorage.getItem(k)]))', LISTS);
+const notifications = () => js<string[]>('return Array.from(document.querySelectorAll(arguments[0]), (e) => e.textContent)', $.notifications);
+const dialogText = () => js<string | null>('return document.querySelector(arguments[0])?.textContent ?? null', $.openDialog);
+
+/** Chooses `path` in the next file chooser ('' cancels it) and activates the menu's action. */
+async function menu(action: 'export-plan' | 'restore-from-file', path: string) {
+  writeFileSync(choice, path);
+  await run('gdbus', ['call', '--session', '--dest', APP_ID, '--object-path', `/${APP_ID.replaceAll('.', '/')}`,
+    '--method', 'org.gtk.Actions.Activate', action, '[]', '{}'], { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address } });
+}
+
+async function pressIn(selector: string, label: string) {
+  await js('Array.from(document.querySelectorAll(arguments[0])).find((b) => b.textContent === arguments[1]).click()', selector, label);
+}
+
+function today(): string {
+  const d = new Date();
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+}
+
+// A plan as users' storage holds it: a task with quotes, a line break, an
+// emoji and a lone surrogate, a goal, and blocks on today and another day.
+function plan() {
+  const now = Date.now();
+  const block = (start: number, id: string) => ({
+    startTimeMs: start, endTimeMs: start + 1_800_000, instanceId: id,
+    task: { id: 'a', content: 'Say "hi"\n🎉 \ud83d', createdAtMs: 1, duration: 1, instanceId: id },
+    startTime: new Date(start).toISOString(), endTime: new Date(start + 1_800_000).toISOString(),
+  });
+  return {
+    brainDumpTasks: JSON.stringify([{ id: 'a', content: 'Say "hi"\n🎉 \ud83d', createdAtMs: 1 }, { id: 'b', content: 'Plain', createdAtMs: 2, completed: false }]),
+    goalTasks: JSON.stringify([{ id: 'g', content: 'Ship', isGoal: true, createdAtMs: 3 }]),
+    scheduledTasks: JSON.stringify([block(now - 3 * 86_400_000, 'a-1'), block(now, 'a-2')]),
+  };
+}
+
+describe('plan files in the app', () => {
+  const exported = () => join(home.root, 'exported plan.json');
+
+  it('exports the stored lists exactly, then restores them after the storage is lost, one step that Ctrl+Z undoes', async () => {
+    const original = plan();
+    await openWithStorage(session.driver, '/', original, 60_000);
+    expect(await stored()).toEqual(original);
+
+    await menu('export-plan', exported());
+    await expect.poll(() => existsSync(exported()), { timeout: 10_000 }).toBe(true);
+    const file = JSON.parse(readFileSync(exported(), 'utf8')) as Record<string, unknown>;
+    expect(file).toMatchObject({ format: 'dayloft-plan', version: 1, day: new Date().toDateString() });
+    for (const key of LISTS) expect(JSON.stringify(file[key])).toBe(original[key]);
+
+    // The web engine's storage is gone.
+    await openWithStorage(session.driver, '/', {}, 60_000);
+    expect(await stored()).toEqual({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]' });
+
+    await menu('restore-from-file', exported());
+    await expect.poll(dialogText, { timeout: 10_000 }).toContain(
+      `Replace your plan with the one from ${new Date().toDateString()}? It has 2 tasks, 1 goal and 2 scheduled blocks.`,
+    );
+    await pressIn($.openDialogButton, 'Replace');
+    await expect.poll(stored).toEqual(original);
+    expect(await js<number>('return document.querySelectorAll(arguments[0]).length', $.rows)).toBe(2);
+
+    await session.driver.executeScript('document.activeElement?.blur()');
+    await session.driver.actions().keyDown('\uE009').sendKeys('z').keyUp('\uE009').perform();
+    await expect.poll(stored).toEqual({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]' });
+  });
+
+  it('cancelling the confirmation or the chooser changes nothing', async () => {
+    const before = await stored();
+    await menu('restore-from-file', exported());
+    await expect.poll(dialogText, { timeout: 10_000 }).toContain('Replace your plan');
+    await pressIn($.openDialogButton, 'Cancel');
+    await expect.poll(dialogText).toBe(null);
+    await menu('restore-from-file', '');
+    await new Promise((r) => setTimeout(r, 500));
+    expect(await dialogText()).toBe(null);
+    expect(await stored()).toEqual(before);
+  });
+
+  it.each([
+    ['a newer version', JSON.stringify({ format: 'dayloft-plan', version: 2, savedAt: 1, day: 'x', brainDumpTasks: [], goalTasks: [], scheduledTasks: [] }),
+      'was not restored: it was saved by a newer version of Dayloft (format version 2). Your plan is unchanged.'],
+    ['invalid JSON', '{"format":', 'was not restored: it is not valid JSON. Your plan is unchanged.'],
+    ['a file over 5 MiB', ' '.repeat(5 * 1024 * 1024 + 1), 'was not restored: it is larger than 5 MiB. Your plan is unchanged.'],
+  ])('refuses %s with one notification naming the file', async (name, text, reason) => {
+    const before = await stored();
+    const path = join(home.root, `${name}.json`);
+    writeFileSync(path, text);
+    await menu('restore-from-file', path);
+    await expect.poll(notifications, { timeout: 10_000 }).toEqual([expect.stringContaining(`“${name}.json” ${reason}`)]);
+    expect(await dialogText()).toBe(null);
+    expect(await stored()).toEqual(before);
+  });
+
+  it("keeps the day's backup, private to the user, within 30 s of a change", async () => {
+    const original = plan();
+    await openWithStorage(session.driver, '/', original, 60_000);
+    const folder = join(home.env.XDG_DATA_HOME, APP_ID, 'backups');
+    const day = join(folder, `${today()}.json`);
+    const backedUp = () => {
+      try {
+        const file = JSON.parse(readFileSync(day, 'utf8')) as Record<string, unknown>;
+        return LISTS.every((key) => JSON.stringify(file[key]) === original[key]);
+      } catch {
+        return false;
+      }
+    };
+    await expect.poll(backedUp, { timeout: 30_000, interval: 500 }).toBe(true);
+    expect(statSync(folder).mode & 0o777).toBe(0o700);
+    expect(statSync(day).mode & 0o777).toBe(0o600);
+  }, 40_000);
+
+  it('--export through the running window writes the plan and exits 0', async () => {
+    const path = join(home.root, 'from-the-command-line.json');
+    const { stdout } = await run(hostBinary('dayloft-automation'), ['--export', path, 'ignored'], {
+      env: { ...process.env, ...home.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
+    });
+    expect(stdout).toBe('');
+    const file = JSON.parse(readFileSync(path, 'utf8')) as Record<string, unknown>;
+    const now = await stored();
+    for (const key of LISTS) expect(JSON.stringify(file[key])).toBe(now[key]);
+  });
+});

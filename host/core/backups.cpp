@@ -1,0 +1,195 @@
+#include "core/backups.h"
+
+#include <algorithm>
+#include <cstdio>
+
+
+namespace dayloft {
+namespace {
+
+constexpr std::string_view kBackupSuffix = ".json";
+
+bool all_digits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int number(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+int days_in_month(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// Takes the option's file from "--name=FILE" or from the next argument.
+// Returns false when `arg` is not the option.
+bool take_option(std::string_view name, const std::vector<std::string>& args, std::size_t& i,
+                 std::optional<std::string>& file, std::optional<std::string>& problem) {
+  const std::string_view arg = args[i];
+  const std::string flag = "--" + std::string(name);
+  if (arg == flag) {
+    if (i + 1 < args.size() && !args[i + 1].empty()) {
+      file = args[++i];
+    } else {
+      problem = flag + " needs a file name";
+    }
+    return true;
+  }
+  if (arg.starts_with(flag + "=")) {
+    const std::string_view value = arg.substr(flag.size() + 1);
+    if (value.empty()) {
+      problem = flag + " needs a file name";
+    } else {
+      file = std::string(value);
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string backup_file_name(LocalDay day) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
+  return std::string(text) + std::string(kBackupSuffix);
+}
+
+std::optional<LocalDay> backup_file_day(std::string_view file_name) {
+  // YYYY-MM-DD.json
+  if (file_name.size() != 10 + kBackupSuffix.size() || !file_name.ends_with(kBackupSuffix)) return std::nullopt;
+  const std::string_view y = file_name.substr(0, 4), m = file_name.substr(5, 2), d = file_name.substr(8, 2);
+  if (file_name[4] != '-' || file_name[7] != '-' || !all_digits(y) || !all_digits(m) || !all_digits(d)) {
+    return std::nullopt;
+  }
+  const LocalDay day{number(y), number(m), number(d)};
+  if (day.month < 1 || day.month > 12 || day.day < 1 || day.day > days_in_month(day.year, day.month)) {
+    return std::nullopt;
+  }
+  return day;
+}
+
+bool unfinished_backup_write(std::string_view file_name) {
+  constexpr std::size_t kDayFile = 10 + kBackupSuffix.size();
+  if (file_name.size() != kDayFile + 7 || file_name[kDayFile] != '.') return false;
+  const std::string_view tail = file_name.substr(kDayFile + 1);
+  const bool alphanumeric = std::all_of(tail.begin(), tail.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+  return alphanumeric && backup_file_day(file_name.substr(0, kDayFile)).has_value();
+}
+
+std::vector<std::string> backups_to_remove(const std::vector<std::string>& names, std::string_view written) {
+  const std::optional<LocalDay> written_day = backup_file_day(written);
+  if (!written_day) return {};
+  std::vector<std::pair<LocalDay, std::string>> days;
+  for (const std::string& name : names) {
+    if (const std::optional<LocalDay> day = backup_file_day(name)) days.emplace_back(*day, name);
+  }
+  std::sort(days.begin(), days.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::string> removed;
+  for (std::size_t i = kKeptBackups; i < days.size(); ++i) {
+    if (days[i].first < *written_day) removed.push_back(days[i].second);
+  }
+  return removed;
+}
+
+bool backup_may_replace(bool plan_empty, ExistingBackup existing) {
+  return !(plan_empty && existing == ExistingBackup::kNotEmpty);
+}
+
+void BackupSchedule::changed(Clock::time_point now) {
+  if (!first_) first_ = now;
+  last_ = now;
+}
+
+std::optional<BackupSchedule::Clock::time_point> BackupSchedule::due() const {
+  if (!first_) return std::nullopt;
+  return std::min(*last_ + kQuiet, *first_ + kLatest);
+}
+
+std::optional<std::string> plan_file_size_refusal(std::uint64_t size) {
+  if (size <= kPlanFileLimit) return std::nullopt;
+  return std::string("it is larger than 5 MiB");
+}
+
+std::string json_string(std::string_view utf8) {
+  std::string out = "\"";
+  out.reserve(utf8.size() + 2);
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\u%04x", c);
+          out += escape;
+        } else if (c == 0xE2 && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(utf8[i + 2]) == 0xA8 || static_cast<unsigned char>(utf8[i + 2]) == 0xA9)) {
+          out += static_cast<unsigned char>(utf8[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+          i += 2;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+namespace {
+
+std::string restore_script(std::string_view file_name, std::string_view member, std::string_view value) {
+  return "window.dispatchEvent(new CustomEvent(" + json_string(kRestoreEvent) + ", { detail: { name: " +
+         json_string(file_name) + ", " + std::string(member) + ": " + json_string(value) + " } }));";
+}
+
+}  // namespace
+
+std::string restore_event_script(std::string_view file_name, std::string_view text) {
+  return restore_script(file_name, "text", text);
+}
+
+std::string restore_refusal_script(std::string_view file_name, std::string_view reason) {
+  return restore_script(file_name, "refusal", reason);
+}
+
+CommandLine parse_command_line(const std::vector<std::string>& args) {
+  CommandLine line;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--") break;  // what follows is not an option
+    if (arg == "--help" || arg == "-h" || arg == "-?") {
+      line.help = true;
+      continue;
+    }
+    if (take_option("export", args, i, line.export_file, line.problem)) continue;
+    take_option("restore", args, i, line.restore_file, line.problem);
+  }
+  return line;
+}
+
+std::string command_line_help(std::string_view program) {
+  const std::string name(program.empty() ? "dayloft" : program);
+  return "Usage:\n"
+         "  " + name + " [OPTION...]\n"
+         "\n"
+         "Plan your day in time boxes.\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help          Show this help and exit\n"
+         "  --export FILE       Write the current plan to FILE and exit\n"
+         "  --restore FILE      Open the window and offer to replace the plan with FILE's\n"
+         "\n"
+         "With a window already open, both options act through it.\n";
+}
+
+}  // namespace dayloft

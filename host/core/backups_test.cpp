@@ -1,0 +1,232 @@
+#include "core/backups.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace dayloft {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(BackupFileName, NamesSortAsTheDaysDo) {
+  EXPECT_EQ(backup_file_name({2026, 12, 14}), "2026-12-14.json");
+  EXPECT_EQ(backup_file_name({2027, 1, 5}), "2027-01-05.json");
+  EXPECT_LT(backup_file_name({2026, 9, 30}), backup_file_name({2026, 10, 1}));
+}
+
+TEST(BackupFileName, OnlyDayFilesAreReadBack) {
+  struct Case {
+    const char* name;
+    std::optional<LocalDay> day;
+  };
+  const Case cases[] = {
+      {"2026-12-14.json", LocalDay{2026, 12, 14}},
+      {"2028-02-29.json", LocalDay{2028, 2, 29}},
+      {"2000-02-29.json", LocalDay{2000, 2, 29}},
+      {"2026-02-29.json", std::nullopt},  // not a leap year
+      {"2100-02-29.json", std::nullopt},
+      {"2026-13-01.json", std::nullopt},
+      {"2026-04-31.json", std::nullopt},
+      {"2026-00-10.json", std::nullopt},
+      {"2026-12-14.json.tmp", std::nullopt},
+      {".2026-12-14.json.ABC123", std::nullopt},  // an unfinished write's temporary file
+      {"2026-12-14.txt", std::nullopt},
+      {"2026_12_14.json", std::nullopt},
+      {"20a6-12-14.json", std::nullopt},
+      {"notes.json", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<LocalDay> day = backup_file_day(c.name);
+    EXPECT_EQ(day.has_value(), c.day.has_value()) << c.name;
+    if (day && c.day) {
+      EXPECT_TRUE(*day == *c.day) << c.name;
+    }
+  }
+}
+
+TEST(BackupFileName, TheTemporaryFilesOfUnfinishedWritesAreKnown) {
+  struct Case {
+    const char* name;
+    bool unfinished;
+  };
+  const Case cases[] = {
+      {"2026-12-14.json.Q3ZK1B", true},   {"2026-12-14.json", false},        {"2026-12-14.json.tmp", false},
+      {"2026-12-14.json.Q3ZK1", false},   {"2026-12-14.json.Q3-K1B", false}, {"2026-02-30.json.Q3ZK1B", false},
+      {"notes.json.Q3ZK1B", false},       {"2026-12-14.jsonxQ3ZK1B", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unfinished_backup_write(c.name), c.unfinished) << c.name;
+}
+
+// Day files for `count` consecutive days of January and February 2026, oldest first.
+std::vector<std::string> days(int count, int first = 1) {
+  std::vector<std::string> names;
+  for (int i = first; i < first + count; ++i) {
+    names.push_back(backup_file_name(i <= 31 ? LocalDay{2026, 1, i} : LocalDay{2026, 2, i - 31}));
+  }
+  return names;
+}
+
+TEST(BackupsToRemove, KeepsTheNewestThirtyAndNothingElse) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::string written;
+    std::vector<std::string> removed;
+  };
+  std::vector<std::string> with_others = days(32);
+  with_others.insert(with_others.begin(), {"notes.txt", ".2026-01-01.json.XYZ", "2026-02-30.json"});
+  std::vector<std::string> shuffled = days(33);
+  std::reverse(shuffled.begin(), shuffled.end());
+  const Case cases[] = {
+      {"none yet", {}, "2026-01-01.json", {}},
+      {"thirty are all kept", days(30), "2026-01-30.json", {}},
+      {"the thirty-first day drops the first", days(31), "2026-01-31.json", {"2026-01-01.json"}},
+      {"a gap of weeks drops the oldest", days(33), "2026-02-02.json",
+       {"2026-01-03.json", "2026-01-02.json", "2026-01-01.json"}},
+      {"order in the folder does not matter", shuffled, "2026-02-02.json",
+       {"2026-01-03.json", "2026-01-02.json", "2026-01-01.json"}},
+      {"other files are left alone", with_others, "2026-02-01.json", {"2026-01-02.json", "2026-01-01.json"}},
+      // The clock went back: the file written is itself among the oldest, so
+      // nothing older than it can go, and newer files are never removed.
+      {"a write older than the newest thirty removes nothing newer", days(31), "2026-01-01.json", {}},
+      {"a name that is not a day file removes nothing", days(31), "notes.json", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(backups_to_remove(c.names, c.written), c.removed) << c.what;
+  }
+}
+
+TEST(BackupMayReplace, AnEmptyPlanNeverReplacesOneWithSomethingInIt) {
+  struct Case {
+    bool plan_empty;
+    ExistingBackup existing;
+    bool replaces;
+  };
+  const Case cases[] = {
+      {false, ExistingBackup::kNone, true},     {false, ExistingBackup::kEmpty, true},
+      {false, ExistingBackup::kNotEmpty, true}, {true, ExistingBackup::kNone, true},
+      {true, ExistingBackup::kEmpty, true},     {true, ExistingBackup::kNotEmpty, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(backup_may_replace(c.plan_empty, c.existing), c.replaces)
+        << c.plan_empty << " " << static_cast<int>(c.existing);
+  }
+}
+
+TEST(BackupSchedule, AChangeReachesTheDiskWithinThirtySeconds) {
+  using Clock = BackupSchedule::Clock;
+  const Clock::time_point t0{};
+  struct Case {
+    const char* what;
+    std::vector<Clock::duration> changes;
+    Clock::duration due;
+  };
+  const Case cases[] = {
+      {"one change waits for a quiet moment", {0s}, BackupSchedule::kQuiet},
+      {"a later change moves the moment", {0s, 2s}, 2s + BackupSchedule::kQuiet},
+      // A change every two seconds never leaves a quiet moment.
+      {"steady editing is written by the latest time", {0s, 2s, 4s, 6s, 8s, 10s, 12s, 14s, 16s, 18s, 20s, 22s, 24s},
+       BackupSchedule::kLatest},
+  };
+  for (const Case& c : cases) {
+    BackupSchedule schedule;
+    for (Clock::duration at : c.changes) schedule.changed(t0 + at);
+    ASSERT_TRUE(schedule.due()) << c.what;
+    EXPECT_EQ(*schedule.due() - t0, c.due) << c.what;
+    EXPECT_LE(*schedule.due() - t0, 30s) << c.what;
+  }
+  static_assert(BackupSchedule::kQuiet < BackupSchedule::kLatest && BackupSchedule::kLatest <= 30s);
+}
+
+TEST(BackupSchedule, AWriteStartsAfresh) {
+  using Clock = BackupSchedule::Clock;
+  BackupSchedule schedule;
+  EXPECT_FALSE(schedule.due());
+  schedule.changed(Clock::time_point{} + 1s);
+  schedule.written();
+  EXPECT_FALSE(schedule.due());
+  schedule.changed(Clock::time_point{} + 100s);
+  EXPECT_EQ(*schedule.due(), Clock::time_point{} + 100s + BackupSchedule::kQuiet);
+}
+
+TEST(PlanFileSize, FilesOverFiveMebibytesAreRefused) {
+  EXPECT_FALSE(plan_file_size_refusal(0));
+  EXPECT_FALSE(plan_file_size_refusal(5 * 1024 * 1024));
+  EXPECT_EQ(plan_file_size_refusal(5 * 1024 * 1024 + 1), "it is larger than 5 MiB");
+}
+
+TEST(CommandLine, ReadsTheOptionsAndIgnoresTheRest) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool help;
+    std::optional<std::string> export_file;
+    std::optional<std::string> restore_file;
+    std::optional<std::string> problem;
+  };
+  const Case cases[] = {
+      {"nothing", {}, false, {}, {}, {}},
+      {"unknown arguments", {"--display=:0", "extra", "-x"}, false, {}, {}, {}},
+      {"help", {"--help"}, true, {}, {}, {}},
+      {"short help", {"-h"}, true, {}, {}, {}},
+      {"export with a separate file", {"--export", "plan.json"}, false, "plan.json", {}, {}},
+      {"export with an equals sign", {"--export=/tmp/a b.json"}, false, "/tmp/a b.json", {}, {}},
+      {"restore", {"--restore", "2026-12-14.json"}, false, {}, "2026-12-14.json", {}},
+      {"a file named like an option", {"--export", "--restore"}, false, "--restore", {}, {}},
+      {"among unknown ones", {"-v", "--restore=x.json", "more"}, false, {}, "x.json", {}},
+      {"export without its file", {"--export"}, false, {}, {}, "--export needs a file name"},
+      {"restore with an empty file", {"--restore="}, false, {}, {}, "--restore needs a file name"},
+      {"an empty next argument", {"--restore", ""}, false, {}, {}, "--restore needs a file name"},
+      {"after -- nothing is an option", {"--", "--export", "x"}, false, {}, {}, {}},
+      {"a longer option is not ours", {"--exported", "x"}, false, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = parse_command_line(c.args);
+    EXPECT_EQ(line.help, c.help) << c.what;
+    EXPECT_EQ(line.export_file, c.export_file) << c.what;
+    EXPECT_EQ(line.restore_file, c.restore_file) << c.what;
+    EXPECT_EQ(line.problem, c.problem) << c.what;
+  }
+}
+
+TEST(CommandLine, HelpNamesBothOptions) {
+  const std::string help = command_line_help("dayloft");
+  EXPECT_NE(help.find("Usage:\n  dayloft [OPTION...]"), std::string::npos);
+  EXPECT_NE(help.find("--export FILE"), std::string::npos);
+  EXPECT_NE(help.find("--restore FILE"), std::string::npos);
+}
+
+TEST(JsonString, ReadsBackAsTheSameText) {
+  struct Case {
+    std::string text;
+    std::string literal;
+  };
+  const Case cases[] = {
+      {"", "\"\""},
+      {"plain", "\"plain\""},
+      {"say \"hi\" \\ now", "\"say \\\"hi\\\" \\\\ now\""},
+      {"a\nb\r\tc", "\"a\\nb\\r\\tc\""},
+      {std::string("nul\0bell\x07", 9), "\"nul\\u0000bell\\u0007\""},
+      // The line separators end a statement in older engines; other text passes as it is.
+      {"line\u2028para\u2029", "\"line\\u2028para\\u2029\""},
+      {"café — 🎉 \u2027", "\"café — 🎉 \u2027\""},
+      {"</script>", "\"</script>\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(json_string(c.text), c.literal) << c.text;
+}
+
+TEST(RestoreScripts, RaiseTheEventWithTheFileOrTheReason) {
+  EXPECT_EQ(restore_event_script("a \"b\".json", "{\"format\":1}"),
+            "window.dispatchEvent(new CustomEvent(\"dayloft-host-restore\", { detail: { name: \"a \\\"b\\\".json\", "
+            "text: \"{\\\"format\\\":1}\" } }));");
+  EXPECT_EQ(restore_refusal_script("x.json", "it is larger than 5 MiB"),
+            "window.dispatchEvent(new CustomEvent(\"dayloft-host-restore\", { detail: { name: \"x.json\", "
+            "refusal: \"it is larger than 5 MiB\" } }));");
+}
+
+}  // namespace
+}  // namespace dayloft

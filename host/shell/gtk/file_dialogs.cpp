@@ -1,0 +1,105 @@
+#include "shell/gtk/file_dialogs.h"
+
+#include <gtk/gtk.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/backups.h"
+#include "shell/gtk/backups.h"
+#include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/shell_state.h"
+
+namespace dayloft::gtk_shell {
+namespace {
+
+using Chosen = void (*)(Shell&, GFile*);
+
+// The automation build's answer to a chooser, from the file the tests write:
+// a path, or nothing (cancelled).
+void answer_from_tests(Shell& shell, Chosen chosen) {
+  g_autofree gchar* answer = nullptr;
+  if (!g_file_get_contents(shell.variant.file_choice_answer.c_str(), &answer, nullptr, nullptr)) return;
+  g_strstrip(answer);
+  if (*answer == '\0') return;
+  g_autoptr(GFile) file = g_file_new_for_path(answer);
+  chosen(shell, file);
+}
+
+struct Pending {
+  Shell* shell;
+  Chosen chosen;
+};
+
+void answered(GtkNativeDialog* dialog, gint response, gpointer data) {
+  const Pending pending = *static_cast<Pending*>(data);
+  delete static_cast<Pending*>(data);
+  GObjectPtr<GtkNativeDialog> owned(dialog);  // the reference taken when it was shown
+  if (response != GTK_RESPONSE_ACCEPT) return;
+  g_autoptr(GFile) file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
+  if (file) pending.chosen(*pending.shell, file);
+}
+
+// Shows the chooser; its reference passes to the answer.
+void run_chooser(Shell& shell, GObjectPtr<GtkFileChooserNative> chooser, Chosen chosen) {
+  if (!shell.variant.file_choice_answer.empty()) {
+    answer_from_tests(shell, chosen);
+    return;
+  }
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
+  g_signal_connect(chooser.get(), "response", G_CALLBACK(answered), (new Pending{&shell, chosen}));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser.release()));
+}
+
+// A message box over the window: what went wrong with a file the user chose.
+void tell(Shell& shell, const std::string& title, const std::string& detail) {
+  GtkWidget* box = gtk_message_dialog_new(shell.window, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
+                                          GTK_BUTTONS_CLOSE, "%s", title.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", detail.c_str());
+  g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(box);
+}
+
+void export_chosen(Shell& shell, GFile* file) {
+  if (const std::optional<std::string> problem = export_plan(shell, file)) {
+    tell(shell, "The plan could not be exported", "Writing " + display_name(file) + " failed: " + *problem + ".");
+  }
+}
+
+void restore_chosen(Shell& shell, GFile* file) { offer_restore(shell, file); }
+
+std::string today_text() {
+  g_autoptr(GDateTime) now = g_date_time_new_now_local();
+  g_autofree gchar* text = g_date_time_format(now, "%Y-%m-%d");
+  return text;
+}
+
+}  // namespace
+
+void choose_export_file(Shell& shell) {
+  GObjectPtr<GtkFileChooserNative> dialog(
+      gtk_file_chooser_native_new("Export Plan", shell.window, GTK_FILE_CHOOSER_ACTION_SAVE, "_Export", "_Cancel"));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  gtk_file_chooser_set_current_folder(chooser, documents ? documents : g_get_home_dir());
+  gtk_file_chooser_set_current_name(chooser, ("dayloft-plan-" + today_text() + ".json").c_str());
+  run_chooser(shell, std::move(dialog), export_chosen);
+}
+
+void choose_restore_file(Shell& shell) {
+  GObjectPtr<GtkFileChooserNative> dialog(
+      gtk_file_chooser_native_new("Restore From File", shell.window, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel"));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
+  const std::string folder = backups_folder(shell);
+  g_mkdir_with_parents(folder.c_str(), 0700);
+  gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+  GtkFileFilter* filter = gtk_file_filter_new();  // floating: the chooser takes it
+  gtk_file_filter_set_name(filter, "Plan files (.json)");
+  gtk_file_filter_add_pattern(filter, "*.json");
+  gtk_file_chooser_add_filter(chooser, filter);
+  run_chooser(shell, std::move(dialog), restore_chosen);
+}
+
+}  // namespace dayloft::gtk_shell

@@ -1,0 +1,113 @@
+import { adoptReadableBlock, adoptReadableTask, isReadableBlock, isReadableTask, serializeList } from './persistence';
+import { LIST_KEYS, type ListKey, type StoreState } from './state';
+import type { Task, TimeBlock } from './types';
+
+/**
+ * The plan as a file of the user's own (daily backups, Export Plan…): one JSON
+ * object naming its format and version, when it was saved and the day it is
+ * of, and each list exactly as its stored key holds it, parsed. Writing the
+ * lists back gives the stored text they came from, character for character.
+ */
+export const PLAN_FORMAT = 'dayloft-plan';
+export const PLAN_VERSION = 1;
+
+/** The three lists of a plan, as the store holds them. */
+export type PlanLists = Pick<StoreState, ListKey>;
+
+export interface PlanFile {
+  /** Epoch milliseconds of the save. */
+  savedAt: number;
+  /** The day text of the plan's day ("Mon Dec 14 2026"). */
+  day: string;
+  lists: PlanLists;
+}
+
+export type PlanFileReading = { ok: true; plan: PlanFile } | { ok: false; reason: string };
+
+/**
+ * The file's text: the stored form of each list placed as it is, so that no
+ * record is serialised again (each one's text is cached) and a plan of
+ * thousands of blocks is one join.
+ */
+export function planFileText(state: StoreState, savedAt: number): string {
+  const head = `{"format":${JSON.stringify(PLAN_FORMAT)},"version":${PLAN_VERSION},"savedAt":${savedAt},"day":${JSON.stringify(state.rememberedDay)}`;
+  return `${head}${LIST_KEYS.map((key) => `,${JSON.stringify(key)}:${serializeList(state[key])}`).join('')}}`;
+}
+
+/** Whether the plan holds nothing at all. */
+export function planIsEmpty(lists: PlanLists): boolean {
+  return LIST_KEYS.every((key) => lists[key].length === 0);
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+function entries(count: number): string {
+  return count === 1 ? '1 entry' : `${count} entries`;
+}
+
+/**
+ * Reads a plan file completely before anything is done with it. A file is
+ * taken whole or not at all: anything the store's loader would set aside
+ * refuses it, with the reason in words for the user.
+ */
+export function readPlanFile(text: string): PlanFileReading {
+  const refuse = (reason: string): PlanFileReading => ({ ok: false, reason });
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return refuse('it is not valid JSON');
+  }
+  if (!isObject(parsed) || parsed.format !== PLAN_FORMAT) return refuse('it is not a Dayloft plan file');
+  const file = parsed;
+  const version = file.version;
+  if (typeof version !== 'number' || !Number.isInteger(version) || version < 1) {
+    return refuse('it has no valid format version');
+  }
+  if (version > PLAN_VERSION) return refuse(`it was saved by a newer version of Dayloft (format version ${version})`);
+  const { day, savedAt } = file;
+  if (typeof day !== 'string' || day === '') return refuse('it does not say which day it is of');
+  if (typeof savedAt !== 'number' || !Number.isFinite(savedAt)) return refuse('it does not say when it was saved');
+  for (const key of LIST_KEYS) {
+    const list = file[key];
+    if (!Array.isArray(list)) return refuse(`its "${key}" is not a list`);
+    const readable = key === 'scheduledTasks' ? isReadableBlock : isReadableTask;
+    const unreadable = list.filter((element) => !readable(element)).length;
+    if (unreadable > 0) return refuse(`its "${key}" holds ${entries(unreadable)} that cannot be read`);
+  }
+  const records = (key: ListKey) => file[key] as Record<string, unknown>[];
+  return {
+    ok: true,
+    plan: {
+      savedAt,
+      day,
+      lists: {
+        brainDumpTasks: records('brainDumpTasks').map(adoptReadableTask) as readonly Task[],
+        goalTasks: records('goalTasks').map(adoptReadableTask) as readonly Task[],
+        scheduledTasks: records('scheduledTasks').map(adoptReadableBlock) as readonly TimeBlock[],
+      },
+    },
+  };
+}
+
+function count(n: number, one: string, many: string): string {
+  return `${n} ${n === 1 ? one : many}`;
+}
+
+/** The confirmation's question: what will replace what. */
+export function restoreQuestion(plan: PlanFile): string {
+  const { brainDumpTasks, goalTasks, scheduledTasks } = plan.lists;
+  return (
+    `Replace your plan with the one from ${plan.day}? It has ${count(brainDumpTasks.length, 'task', 'tasks')}, ` +
+    `${count(goalTasks.length, 'goal', 'goals')} and ${count(scheduledTasks.length, 'scheduled block', 'scheduled blocks')}.`
+  );
+}
+
+export const RESTORE_REFUSED_TITLE = 'Plan not restored';
+
+/** The one notification of a refused file: the file's name and the reason; nothing has changed. */
+export function restoreRefusal(fileName: string, reason: string): { title: string; description: string } {
+  return { title: RESTORE_REFUSED_TITLE, description: `“${fileName}” was not restored: ${reason}. Your plan is unchanged.` };
+}
