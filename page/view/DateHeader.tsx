@@ -44,7 +44,7 @@ export function DateHeader() {
     displayedDay.showToday();
   };
   return (
-    <div className={`${styles.card} ${styles.header}`}>
+    <div className={`${styles.card} ${styles.header}`} data-testid="date-header">
       <div className={styles.dayRow}>
         <button
           type="button"
