@@ -116,6 +116,8 @@ describe('the window on the desktop', () => {
     // The page's own buttons are there before the menu opens, so that only the menu's items are new after.
     await untilAccessible('the page', (a) => a.role === 'push button' && a.name === 'Add task', 90_000);
     const before = new Set((await accessibles()).map((a) => `${a.role}:${a.name}`));
+    // The date header's day buttons reach the desktop's accessibility tree by name.
+    expect([...before].filter((a) => /^push button:(Previous|Next) day$/.test(a))).toEqual(['push button:Previous day', 'push button:Next day']);
     await clickAt(button);
     await untilAccessible('the menu', (a) => a.name === 'Quit dayloft');
     const items = (await accessibles())

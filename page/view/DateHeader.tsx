@@ -56,7 +56,10 @@ export function DateHeader() {
         >
           <ChevronLeftIcon className={styles.dayStepIcon} />
         </button>
-        <h1 className={styles.date}>{formatHeaderDate(day)}</h1>
+        {/* Read out when it changes: the day keys change it with the focus elsewhere. */}
+        <h1 className={styles.date} aria-live="polite">
+          {formatHeaderDate(day)}
+        </h1>
         <button
           type="button"
           className={styles.dayStep}
