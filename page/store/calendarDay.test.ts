@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { addCalendarDays, atLocalTime, calendarDaysBetween, dayOf, dayToReveal, onSameDay } from './calendarDay';
+import { addCalendarDays, calendarDaysBetween, dayOf, dayToReveal, onSameDay } from './calendarDay';
 import { at, wall } from './testFixtures';
 
 // These run in each of the store's zones (UTC, Europe/Berlin with its change
@@ -44,21 +44,6 @@ describe(`calendar days in ${ZONE}`, () => {
       expect(calendarDaysBetween(day, next)).toBe(1);
       expect(calendarDaysBetween(next, day)).toBe(-1);
       expect(addCalendarDays(next, -1).getTime()).toBe(day.getTime());
-    });
-
-    it('shows 08:00 to 20:00 of its date, twelve hours apart, and 09:00 is the instant of 09:00 local time', () => {
-      const eight = atLocalTime(day, 8, 0);
-      const nine = atLocalTime(day, 9, 0);
-      const twenty = atLocalTime(day, 20, 0);
-      expect([wall(eight.getTime()), wall(nine.getTime()), wall(twenty.getTime())]).toEqual([
-        [y, m, d, 8, 0],
-        [y, m, d, 9, 0],
-        [y, m, d, 20, 0],
-      ]);
-      expect(twenty.getTime() - eight.getTime()).toBe(12 * HOUR);
-      // The same instant from any time of the day.
-      expect(atLocalTime(at(y, m, d, 23, 59), 9, 0).getTime()).toBe(nine.getTime());
-      expect(nine.getTime()).toBe(new Date(y, m - 1, d, 9).getTime());
     });
   });
 

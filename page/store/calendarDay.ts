@@ -32,16 +32,6 @@ export function onSameDay(a: Instant, b: Instant): boolean {
 }
 
 /**
- * The instant of `hour`:`minute` local time on the date of `day`. On a day
- * whose clocks change, a time that exists is exact; the planner's times
- * (08:00 to 20:00) always exist.
- */
-export function atLocalTime(day: Instant, hour: number, minute: number): Date {
-  const d = new Date(toMs(day));
-  return new Date(d.getFullYear(), d.getMonth(), d.getDate(), hour, minute);
-}
-
-/**
  * The day to display so that a change touching `changed` days is in view:
  * none (stay) when the displayed day is one of them or there are none;
  * otherwise today when it is one of them, else the earliest.
