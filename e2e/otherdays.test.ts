@@ -130,7 +130,7 @@ describeInEachEngine(
     });
 
     describe('a drop on another day', () => {
-      it('a row dropped on 9:15 of tomorrow stores tomorrow’s 09:15 to 09:45 and shows there only', async () => {
+      it('a row dropped on 9:15 of tomorrow stores tomorrow’s 09:15 to 09:45 and shows there only; undo and redo display tomorrow', async () => {
         await app.seed([A, D]);
         await press('Next day');
         await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
@@ -143,6 +143,16 @@ describeInEachEngine(
         expect(await app.placeInGrid($.block(stored.instanceId))).toEqual({ top: 75, height: 30 });
         await app.press('Alt+Home');
         await expect.poll(() => app.count($.block(stored.instanceId))).toBe(0);
+
+        // Undo and redo bring the change on tomorrow into view.
+        await app.press('Control+z');
+        await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
+        expect(await app.storedBlocks()).toEqual([]);
+        await app.press('Alt+Home');
+        await app.press('Control+Shift+z');
+        await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
+        await expect.poll(() => app.count($.block(stored.instanceId))).toBe(1);
+        expect(await app.storedBlocks()).toEqual([stored]);
       });
     });
   },
