@@ -116,12 +116,14 @@ describe('the window on the desktop', () => {
     // The page's own buttons are there before the menu opens, so that only the menu's items are new after.
     await untilAccessible('the page', (a) => a.role === 'push button' && a.name === 'Add task', 90_000);
     const before = new Set((await accessibles()).map((a) => `${a.role}:${a.name}`));
+    // The date header's day buttons reach the desktop's accessibility tree by name.
+    expect([...before].filter((a) => /^push button:(Previous|Next) day$/.test(a))).toEqual(['push button:Previous day', 'push button:Next day']);
     await clickAt(button);
     await untilAccessible('the menu', (a) => a.name === 'Quit dayloft');
     const items = (await accessibles())
       .filter((a) => /button|check box/.test(a.role) && !before.has(`${a.role}:${a.name}`))
       .map((a) => a.name);
-    expect(items).toEqual(['About dayloft', 'Notify When a Block Starts', 'Close Window', 'Quit dayloft']);
+    expect(items).toEqual(['Go to Today', 'About dayloft', 'Export Plan…', 'Restore From File…', 'Notify When a Block Starts', 'Close Window', 'Quit dayloft']);
 
     await clickAt((await accessibles()).find((a) => a.name === 'About dayloft')!);
     await until('the About dialog', async () => ((await run('wmctrl', ['-l'])).stdout.includes('About dayloft') ? true : undefined));

@@ -27,7 +27,7 @@ describeInEachEngine(
         }
         expect(looks.filter((l) => l.outline || !l.ring)).toEqual([]);
         expect(looks.map((l) => l.name)).toEqual(
-          expect.arrayContaining(['Clear All Tasks', 'A', 'Mark as done', 'Mark as not done', 'Delete task', 'Add task', 'A, 9 - 10AM', 'Remove from schedule']),
+          expect.arrayContaining(['Previous day', 'Next day', 'Clear All Tasks', 'A', 'Mark as done', 'Mark as not done', 'Delete task', 'Add task', 'A, 9 - 10AM', 'Remove from schedule']),
         );
       });
 

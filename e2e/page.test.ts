@@ -115,7 +115,7 @@ describe('first start', () => {
     expect(await css(body, 'margin')).toBe('0px');
 
     const header = page.getByText(TODAY, { exact: true });
-    const headerCard = header.locator('..');
+    const headerCard = page.getByTestId('date-header');
     const nowCard = page.getByRole('region', { name: 'Now' });
     for (const card of [headerCard, nowCard]) {
       const b = await box(card);
@@ -123,7 +123,8 @@ describe('first start', () => {
       expect(await css(card, 'background-color')).toBe('rgb(23, 24, 26)');
       expect(await css(card, 'border')).toBe('1px solid rgb(31, 32, 35)');
       expect(await css(card, 'border-radius')).toBe('12px');
-      expect(await css(card, 'padding')).toBe('16px');
+      // The header's day buttons sit in its side padding.
+      expect(await css(card, 'padding')).toBe(card === headerCard ? '16px 8px' : '16px');
       expect(await css(card, 'box-shadow')).toBe(
         'rgba(0, 0, 0, 0.1) 0px 10px 15px -3px, rgba(0, 0, 0, 0.1) 0px 4px 6px -4px',
       );

@@ -18,7 +18,7 @@ import {
   type StoredBlockTimes,
 } from './planner';
 import { startPageServer } from './server';
-import { seedAndOpen, startWebKitSession } from './webkit';
+import { seedAndOpen, startWebKitSession, waitForDocument } from './webkit';
 
 // One driver for the planner in both engines the page runs in: Chromium
 // through playwright-core, and the app's own WebKit (the automation build of
@@ -29,9 +29,9 @@ import { seedAndOpen, startWebKitSession } from './webkit';
 export type EngineName = 'chromium' | 'webkit';
 export const ENGINES: readonly EngineName[] = ['chromium', 'webkit'];
 
-type PlainKey = 'Tab' | 'Enter' | 'Escape' | 'Space' | 'ArrowUp' | 'ArrowDown';
-/** A key alone, or a character with modifiers in Playwright's notation ("Control+Shift+z"). */
-export type KeyName = PlainKey | `Control+${string}` | `Control+Shift+${string}`;
+type PlainKey = 'Tab' | 'Enter' | 'Escape' | 'Space' | 'ArrowUp' | 'ArrowDown' | 'ArrowLeft' | 'ArrowRight' | 'Home';
+/** A key alone, or a key or character with modifiers in Playwright's notation ("Control+Shift+z", "Alt+ArrowLeft"). */
+export type KeyName = PlainKey | `Control+${string}` | `Control+Shift+${string}` | `Alt+${PlainKey}`;
 
 /** One line the page wrote on its console, and at which level ("log", "error", ...). */
 export interface ConsoleLine {
@@ -47,6 +47,10 @@ export interface Point {
 /** What each engine does its own way. */
 interface EngineInput {
   seed(tasks: SeedTask[], blocks: SeedBlock[]): Promise<void>;
+  /** Loads the planner's page afresh, as it is stored, until it shows its schedule. */
+  reload(): Promise<void>;
+  /** Fixes the page's clock at `at`; only where the engine's clock is the test's (Chromium). */
+  setClock?(at: Date): Promise<void>;
   /** Runs the function `source` in the page on `args`, and resolves with what it returned or resolved with. */
   run<T>(source: string, args: unknown[]): Promise<T>;
   press(key: KeyName): Promise<void>;
@@ -97,6 +101,11 @@ async function startChromium(options: EngineOptions): Promise<EngineInput> {
   await page.goto(server.url);
   return {
     seed: (tasks, blocks) => seedChromium(page, tasks, blocks),
+    setClock: (at) => page.clock.setFixedTime(at),
+    reload: async () => {
+      await page.reload();
+      await page.locator(selectors.slot('20:00')).waitFor();
+    },
     run: <T>(source: string, args: unknown[]) => page.evaluate(`(${source})(...${JSON.stringify(args)})`) as Promise<T>,
     press: (key) => page.keyboard.press(key),
     type: (text) => page.keyboard.type(text),
@@ -123,8 +132,11 @@ const WEBDRIVER_KEYS: Record<PlainKey, string> = {
   Space: Key.SPACE,
   ArrowUp: Key.ARROW_UP,
   ArrowDown: Key.ARROW_DOWN,
+  ArrowLeft: Key.ARROW_LEFT,
+  ArrowRight: Key.ARROW_RIGHT,
+  Home: Key.HOME,
 };
-const WEBDRIVER_MODIFIERS: Record<string, string> = { Control: Key.CONTROL, Shift: Key.SHIFT };
+const WEBDRIVER_MODIFIERS: Record<string, string> = { Control: Key.CONTROL, Shift: Key.SHIFT, Alt: Key.ALT };
 
 /** Presses `key`, with its modifiers held down around it. */
 function pressInWebDriver(driver: WebDriver, key: KeyName): Promise<void> {
@@ -180,6 +192,11 @@ async function startWebKit(): Promise<EngineInput> {
   return {
     seed: async (tasks, blocks) => {
       await seedAndOpen(driver, tasks, blocks);
+      await driver.executeScript(`(${keepConsoleLines.toString()})()`);
+    },
+    reload: async () => {
+      await driver.executeScript('window.__stale = true; setTimeout(() => location.reload(), 0);');
+      await waitForDocument(driver, `return !window.__stale && !!document.querySelector(${JSON.stringify(selectors.slot('20:00'))})`);
       await driver.executeScript(`(${keepConsoleLines.toString()})()`);
     },
     run: async <T>(source: string, args: unknown[]) => {
@@ -255,6 +272,17 @@ export class Driver {
   /** Replaces the stored lists and opens the planner on them, until it shows its schedule. */
   seed(tasks: SeedTask[], blocks: SeedBlock[] = []): Promise<void> {
     return this.on.seed(tasks, blocks);
+  }
+
+  /** Loads the planner's page afresh on what is stored: a new start of the page. */
+  reload(): Promise<void> {
+    return this.on.reload();
+  }
+
+  /** Fixes the page's clock at `at`; the app's own window runs on the machine's clock and cannot. */
+  setClock(at: Date): Promise<void> {
+    if (!this.on.setClock) throw new Error(`the ${this.engine} driver runs on the machine's clock`);
+    return this.on.setClock(at);
   }
 
   /**

@@ -207,6 +207,11 @@ export const selectors = {
   clearAll: 'button[aria-haspopup="dialog"]',
   openDialog: 'dialog[open]',
   openDialogButton: 'dialog[open] button',
+  /** The date header's card, its date and its buttons by name ("Previous day", "Next day"). */
+  dateHeader: '[data-testid="date-header"]',
+  dateHeading: '[data-testid="date-header"] h1',
+  dayButton: (name: 'Previous day' | 'Next day') => `button[aria-label="${name}"]`,
+  presentLine: '[data-testid="present-line"]',
   /** The text of the task the NOW card shows. */
   nowText: 'section[aria-label="Now"] p',
   /** Each notification shown. */

@@ -98,6 +98,34 @@ describe('undo and redo of each change', () => {
   });
 });
 
+// The days an undo or redo names so that the view can bring them into sight:
+// those on which blocks came, went or changed times, never those of a block
+// whose task alone changed. Blocks lie on 14 December (a-1, b-3) and 10 December (a-2).
+describe('the days a travel names', () => {
+  const day = (d: number) => [2026, 12, d];
+  const daysOf = (t: { days: Date[] }) => t.days.map((x) => [x.getFullYear(), x.getMonth() + 1, x.getDate(), x.getHours(), x.getMinutes()]);
+  const rows: [string, (s: StoreState) => Outcome, number[][], number[][]][] = [
+    ['add a task', (s) => ops.addBrainDumpTask(s, ctx, 'x'), [], []],
+    ['edit a scheduled task', (s) => ops.updateTask(s, ctx, 'a', 'Renamed'), [], []],
+    ['complete a task with blocks', (s) => ops.toggleBrainDumpCompletion(s, ctx, 'a'), [], []],
+    ['delete a task scheduled on two days', (s) => ops.removeTask(s, ctx, 'a'), [day(14), day(10)], [day(14), day(10)]],
+    ['schedule a task on another day', (s) => ops.scheduleTask(s, ctx, 'c', at(2026, 12, 20, 9), at(2026, 12, 20, 9, 30)), [day(20)], [day(20)]],
+    ['move a block within its day', (s) => ops.moveScheduledTask(s, ctx, 'a-2', at(2026, 12, 10, 15)), [day(10)], [day(10)]],
+    ['move a block to another day', (s) => ops.moveScheduledTask(s, ctx, 'a-2', at(2026, 12, 11, 15)), [day(10)], [day(11)]],
+    ['resize a block', (s) => ops.expandTaskDuration(s, ctx, 'a-2', at(2026, 12, 10, 12)), [day(10)], [day(10)]],
+    ['unschedule a block', (s) => ops.unscheduleTask(s, ctx, 'a-2'), [day(10)], [day(10)]],
+    ['clear all', (s) => ops.clearAllTasks(s), [day(14), day(10)], [day(14), day(10)]],
+  ];
+  it.each(rows)('%s', (name, run, undoDays, redoDays) => {
+    const done = run(base).state;
+    const undone = undo(done, record(EMPTY_HISTORY, name, base, done))!;
+    // Each day once, as its first instant.
+    expect(daysOf(undone)).toEqual(undoDays.map((d) => [...d, 0, 0]));
+    const redone = redo(undone.outcome.state, undone.history)!;
+    expect(daysOf(redone)).toEqual(redoDays.map((d) => [...d, 0, 0]));
+  });
+});
+
 describe('record', () => {
   it('ignores a step that changed no list', () => {
     const h: History = record(EMPTY_HISTORY, 'Add task', base, ops.addBrainDumpTask(base, ctx, 'x').state);

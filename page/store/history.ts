@@ -1,4 +1,5 @@
 import { commit, notify } from './operations';
+import { daysOfMovedBlocks } from './timeBlocks';
 import { LIST_KEYS, type ListKey, type Outcome, type StoreState } from './state';
 
 /** How many changes can be taken back, newest first; older ones are forgotten. */
@@ -52,6 +53,17 @@ export function record(history: History, label: string, before: StoreState, afte
 export interface Travel {
   outcome: Outcome;
   history: History;
+  /** The days on which the travel added, moved or took away a block (`daysOfMovedBlocks`). */
+  days: Date[];
+}
+
+function travel(state: StoreState, lists: ListsSnapshot, note: ReturnType<typeof notify>, history: History): Travel {
+  const next: StoreState = { ...state, ...lists };
+  return {
+    outcome: commit(state, next, note),
+    history,
+    days: daysOfMovedBlocks(state.scheduledTasks, next.scheduledTasks),
+  };
 }
 
 /**
@@ -62,18 +74,18 @@ export interface Travel {
 export function undo(state: StoreState, history: History): Travel | null {
   const entry = history.past.at(-1);
   if (!entry) return null;
-  return {
-    outcome: commit(state, { ...state, ...entry.before }, notify(UNDO_TITLE, `Undone: ${entry.label}`)),
-    history: { past: history.past.slice(0, -1), future: [...history.future, entry] },
-  };
+  return travel(state, entry.before, notify(UNDO_TITLE, `Undone: ${entry.label}`), {
+    past: history.past.slice(0, -1),
+    future: [...history.future, entry],
+  });
 }
 
 /** Makes the latest undone change again. Null when there is nothing to redo. */
 export function redo(state: StoreState, history: History): Travel | null {
   const entry = history.future.at(-1);
   if (!entry) return null;
-  return {
-    outcome: commit(state, { ...state, ...entry.after }, notify(REDO_TITLE, `Redone: ${entry.label}`)),
-    history: { past: [...history.past, entry], future: history.future.slice(0, -1) },
-  };
+  return travel(state, entry.after, notify(REDO_TITLE, `Redone: ${entry.label}`), {
+    past: [...history.past, entry],
+    future: history.future.slice(0, -1),
+  });
 }

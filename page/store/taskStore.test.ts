@@ -536,6 +536,16 @@ describe('undo and redo', () => {
     expect(notify.mock.calls).toEqual([['Undo', `Undone: ${label}`, 'default']]);
   });
 
+  it('hands back the days whose blocks an undo or redo moved, and none when there is nothing to take back', () => {
+    const { store, ops } = seeded();
+    store.start();
+    expect(ops.undo()).toEqual([]);
+    ops.moveScheduledTask('b-1', at(2026, 12, 16, 10));
+    expect(ops.undo().map((d) => d.toDateString())).toEqual(['Mon Dec 14 2026']);
+    expect(ops.redo().map((d) => d.toDateString())).toEqual(['Wed Dec 16 2026']);
+    expect(ops.redo()).toEqual([]);
+  });
+
   it('skips operations that changed nothing and does nothing with nothing to undo', () => {
     const { storage, store, ops, notify } = seeded();
     store.start();

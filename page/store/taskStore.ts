@@ -149,13 +149,14 @@ export class TaskStore implements ExternalStore<StoreState> {
     };
   }
 
-  private travel(travel: history.Travel | null): void {
-    if (!travel) return;
+  private travel(travel: history.Travel | null): Date[] {
+    if (!travel) return [];
     this.history = travel.history;
     // A duration confirmation still pending would replace the one notification
     // that names what was undone or redone.
     this.dropDelayedNotices();
     this.apply(travel.outcome);
+    return travel.days;
   }
 
   private dropDelayedNotices(): void {

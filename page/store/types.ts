@@ -46,10 +46,13 @@ export interface TaskContextValue {
   reorderBrainDumpTasks(activeId: string, overId: string): void;
   /** Replaces the three lists with a plan read from a file (of `day`), in one step that undo takes back. */
   restorePlan(lists: { brainDumpTasks: readonly Task[]; goalTasks: readonly Task[]; scheduledTasks: readonly TimeBlock[] }, day: string): void;
-  /** Takes back the latest change, if any. */
-  undo(): void;
-  /** Makes the latest undone change again, if any. */
-  redo(): void;
+  /**
+   * Takes back the latest change, if any. Returns the days on which it added,
+   * moved or took away a block, so that the view can bring them into sight.
+   */
+  undo(): Date[];
+  /** Makes the latest undone change again, if any; returns the days as `undo` does. */
+  redo(): Date[];
 }
 
 export type NotificationVariant = 'default' | 'destructive';

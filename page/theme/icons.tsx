@@ -32,3 +32,13 @@ export const PlusIcon = strokeIcon([
   [5, 12, 19, 12],
   [12, 5, 12, 19],
 ]);
+
+export const ChevronLeftIcon = strokeIcon([
+  [15, 6, 9, 12],
+  [9, 12, 15, 18],
+]);
+
+export const ChevronRightIcon = strokeIcon([
+  [9, 6, 15, 12],
+  [15, 12, 9, 18],
+]);

@@ -3,6 +3,7 @@ import { cleanup, render, screen } from '@testing-library/react';
 import { setDefaultOptions } from 'date-fns';
 import { de, fr } from 'date-fns/locale';
 import { DateHeader, formatHeaderDate } from './DateHeader';
+import { displayedDay } from './displayedDay';
 
 afterEach(() => {
   cleanup();
@@ -29,6 +30,7 @@ describe('formatHeaderDate', () => {
 describe('DateHeader', () => {
   it('shows the present local date', () => {
     vi.useFakeTimers({ now: new Date(2024, 11, 1, 23, 59) });
+    displayedDay.reset(Date.now());
     render(<DateHeader />);
     expect(screen.getByRole('heading').textContent).toBe('SUN 1 DEC');
   });

@@ -1,4 +1,8 @@
+import { useRef, type MouseEvent } from 'react';
 import { dayText } from '../store/time';
+import { calendarDaysBetween } from '../store/calendarDay';
+import { ChevronLeftIcon, ChevronRightIcon } from '../theme/icons';
+import { displayedDay, useDisplayedDay } from './displayedDay';
 import styles from './PlannerPage.module.css';
 
 /** "SUN 1 DEC": English names whatever the user's language, no year, in local time. */
@@ -8,11 +12,74 @@ export function formatHeaderDate(date: Date): string {
   return `${weekday} ${Number(day)} ${month}`;
 }
 
-/** Formatted afresh on every redraw of the page; it has no timer of its own. */
+/**
+ * How far the displayed day lies from today, in words: "Tomorrow",
+ * "Yesterday", "In 3 days", "3 days ago"; null for today itself.
+ */
+export function relativeDayLabel(daysFromToday: number): string | null {
+  if (daysFromToday === 0) return null;
+  if (daysFromToday === 1) return 'Tomorrow';
+  if (daysFromToday === -1) return 'Yesterday';
+  return daysFromToday > 0 ? `In ${daysFromToday} days` : `${-daysFromToday} days ago`;
+}
+
+/**
+ * Marks the buttons that step the day, by how many days they step, so that
+ * whatever needs to find them (a drag held over one) finds them by this alone.
+ */
+export const DAY_STEP_ATTRIBUTE = 'data-day-step';
+
+/**
+ * The displayed day with the buttons that step it, and, while another day
+ * than today is displayed, how far away it is and a button back to today.
+ */
 export function DateHeader() {
+  const { day, today } = useDisplayedDay();
+  const relative = relativeDayLabel(calendarDaysBetween(today, day));
+  const next = useRef<HTMLButtonElement>(null);
+  const backToToday = (event: MouseEvent<HTMLButtonElement>) => {
+    // The button goes once today is displayed; the focus it held goes to the
+    // nearest control that stays rather than to the page.
+    if (document.activeElement === event.currentTarget) next.current?.focus();
+    displayedDay.showToday();
+  };
   return (
-    <div className={`${styles.card} ${styles.padded}`}>
-      <h1 className={styles.date}>{formatHeaderDate(new Date())}</h1>
+    <div className={`${styles.card} ${styles.header}`} data-testid="date-header">
+      <div className={styles.dayRow}>
+        <button
+          type="button"
+          className={styles.dayStep}
+          aria-label="Previous day"
+          title="Previous day (Alt+Left)"
+          {...{ [DAY_STEP_ATTRIBUTE]: -1 }}
+          onClick={() => displayedDay.step(-1)}
+        >
+          <ChevronLeftIcon className={styles.dayStepIcon} />
+        </button>
+        {/* Read out when it changes: the day keys change it with the focus elsewhere. */}
+        <h1 className={styles.date} aria-live="polite">
+          {formatHeaderDate(day)}
+        </h1>
+        <button
+          type="button"
+          className={styles.dayStep}
+          ref={next}
+          aria-label="Next day"
+          title="Next day (Alt+Right)"
+          {...{ [DAY_STEP_ATTRIBUTE]: 1 }}
+          onClick={() => displayedDay.step(1)}
+        >
+          <ChevronRightIcon className={styles.dayStepIcon} />
+        </button>
+      </div>
+      {relative && (
+        <div className={styles.otherDay}>
+          <span className={styles.relative}>{relative}</span>
+          <button type="button" className={styles.today} title="Today (Alt+Home)" onClick={backToToday}>
+            Today
+          </button>
+        </div>
+      )}
     </div>
   );
 }

@@ -2,6 +2,8 @@ import { useEffect, useRef } from 'react';
 import { useTaskContext } from '../store/TaskProvider';
 import { resizeState } from './schedule/resizeState';
 import { dragSession } from './dnd/dragSession';
+import { editsText, keepsOwnKeys } from './keyTargets';
+import { displayedDay } from './displayedDay';
 
 export type HistoryKey = 'undo' | 'redo';
 
@@ -20,23 +22,12 @@ export function historyKeyOf(event: KeyboardEvent): HistoryKey | null {
   return null;
 }
 
-/** Whether the keys undo and redo the target's own text. */
-function editsText(target: Element): boolean {
-  if (target instanceof HTMLElement && target.isContentEditable) return true;
-  if (target instanceof HTMLTextAreaElement) return true;
-  return target instanceof HTMLInputElement && !['button', 'checkbox', 'radio', 'reset', 'submit'].includes(target.type);
-}
-
-/** Where the keys do nothing to the planner: a dialog has the user's attention, not the planner behind it. */
-function keepsOwnKeys(target: Element): boolean {
-  return target instanceof HTMLSelectElement || target.closest('[role="dialog"], [role="alertdialog"]') !== null;
-}
-
 /**
  * Undo and redo from the keyboard, anywhere on the planner except in
  * dialogs; in a text field they undo and redo its own typing. While a block or
  * row is dragged or a block resized the keys do nothing to the planner: the
  * change in progress would otherwise land on a state the user can no longer see.
+ * A change to blocks of another day brings that day into view.
  */
 export function useUndoKeys(): void {
   const { undo, redo } = useTaskContext();
@@ -58,7 +49,7 @@ export function useUndoKeys(): void {
       if (keepsOwnKeys(event.target)) return;
       event.preventDefault();
       if (dragSession.running() || resizeState.get().isResizing) return;
-      actions.current[key]();
+      displayedDay.reveal(actions.current[key]());
     };
     document.addEventListener('keydown', onKeyDown);
     return () => document.removeEventListener('keydown', onKeyDown);

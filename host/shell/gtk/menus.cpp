@@ -5,10 +5,13 @@
 #include <string_view>
 #include <utility>
 
+#include "core/page_commands.h"
+#include "shell/gtk/compat.h"
 #include "shell/gtk/credits.h"
 #include "shell/gtk/file_dialogs.h"
 #include "shell/gtk/page_settings.h"
 #include "shell/gtk/shell_state.h"
+#include "shell/gtk/web_context.h"
 
 namespace dayloft::gtk_shell {
 namespace {
@@ -38,6 +41,15 @@ void editing_action(GSimpleAction* action, GVariant*, gpointer data) {
   if (shell->view) webkit_web_view_execute_editing_command(shell->view, command);
 }
 
+// Only the page on the app's own origin is told; anything else shown (an
+// error page, say) has no displayed day to change.
+void go_to_today_action(GSimpleAction*, GVariant*, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  if (shell->view && showing_the_page(shell->view)) {
+    compat::run_page_script(shell->view, page_command_script(PageCommand::kGoToToday));
+  }
+}
+
 void notify_block_start_changed(GSimpleAction* action, GVariant* value, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   g_simple_action_set_state(action, value);
@@ -54,6 +66,14 @@ GObjectPtr<GMenuModel> build_menu(const Shell& shell, GObjectPtr<GMenuModel>& ap
     for (const auto& [label, action] : items) g_menu_append(menu.get(), label, action);
     return menu;
   };
+  // The page binds Alt+Home itself, outside its text fields; the menu only
+  // shows the key. As an accelerator GTK would take it from text fields too.
+  GObjectPtr<GMenu> go(g_menu_new());
+  {
+    g_autoptr(GMenuItem) today = g_menu_item_new("Go to Today", "app.go-to-today");
+    g_menu_item_set_attribute(today, "accel", "s", "<Alt>Home");
+    g_menu_append_item(go.get(), today);
+  }
   const auto submenu = [&](const char* title, std::initializer_list<GObjectPtr<GMenu>> sections) {
     GObjectPtr<GMenuModel> menu(G_MENU_MODEL(g_menu_new()));
     for (const GObjectPtr<GMenu>& s : sections) g_menu_append_section(G_MENU(menu.get()), nullptr, G_MENU_MODEL(s.get()));
@@ -63,7 +83,7 @@ GObjectPtr<GMenuModel> build_menu(const Shell& shell, GObjectPtr<GMenuModel>& ap
   const std::string& name = shell.context.identity.product_name;
   const std::string about = "About " + name;
   const std::string quit = "Quit " + name;
-  app_menu = submenu(name.c_str(), {section({{about.c_str(), "app.about"}}),
+  app_menu = submenu(name.c_str(), {std::move(go), section({{about.c_str(), "app.about"}}),
                                     section({{"Export Plan…", "app.export-plan"},
                                              {"Restore From File…", "app.restore-from-file"}}),
                                     section({{"Notify When a Block Starts", "app.notify-block-start"}}),
@@ -88,6 +108,7 @@ void install_menu(Shell& shell) {
       {"quit", quit_action, nullptr, nullptr, nullptr, {}},
       {"export-plan", export_plan_action, nullptr, nullptr, nullptr, {}},
       {"restore-from-file", restore_from_file_action, nullptr, nullptr, nullptr, {}},
+      {"go-to-today", go_to_today_action, nullptr, nullptr, nullptr, {}},
       {"undo", editing_action, nullptr, nullptr, nullptr, {}},
       {"redo", editing_action, nullptr, nullptr, nullptr, {}},
       {"cut", editing_action, nullptr, nullptr, nullptr, {}},

@@ -6,6 +6,7 @@ import { MemoryStorage } from '../../store/memoryStorage';
 import type { TaskContextValue, TimeBlock } from '../../store/types';
 import { DailySchedule } from './DailySchedule';
 import { CLOCK_PERIOD_MS } from './useScheduleClock';
+import { displayedDay } from '../displayedDay';
 
 // Tuesday 10 March 2026 in Europe/Berlin (the view project's zone).
 const at = (h: number, m: number, d = 10) => new Date(2026, 2, d, h, m).getTime();
@@ -30,6 +31,8 @@ function Spy() {
 
 function renderSchedule(now: number, blocks: TimeBlock[] = []) {
   vi.useFakeTimers({ now, toFake: ['Date', 'setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
+  // As the planner page does when it opens.
+  displayedDay.reset(now);
   const storage = new MemoryStorage();
   storage.setItem('scheduledTasks', JSON.stringify(blocks));
   storage.setItem('lastCheckDay', new Date(now).toDateString());

@@ -10,6 +10,7 @@ import { TimeBlockView } from './TimeBlockView';
 import { TimeSlot } from './TimeSlot';
 import { useDragMonitor } from './useDragMonitor';
 import { useScheduleClock } from './useScheduleClock';
+import { useDisplayedDay } from '../displayedDay';
 import styles from './DailySchedule.module.css';
 import { classNames } from '../../theme/classNames';
 
@@ -41,12 +42,13 @@ const HOURS = Array.from({ length: HOURS_SHOWN + 1 }, (_, i) => SCHEDULE_FIRST_H
 const TIME_SLOTS = buildTimeSlots();
 const QUARTER_LINES = Array.from({ length: HOURS_SHOWN * 4 }, (_, i) => i);
 
-/** The day's timeline from 08:00 to 20:00 with its drop slots and time blocks. */
+/** The displayed day's timeline from 08:00 to 20:00 with its drop slots and time blocks. */
 export function DailySchedule() {
   const { scheduledTasks, unscheduleTask, expandTaskDuration } = useTaskContext();
   // Held as a view setting; nothing changes it today.
   const [hourHeight] = useState(DEFAULT_HOUR_HEIGHT);
-  const { now, shownDay } = useScheduleClock();
+  const now = useScheduleClock();
+  const shownDay = useDisplayedDay().day;
   const drag = useDragMonitor();
 
   const blocks = useMemo(

@@ -1,30 +1,23 @@
 import { useEffect, useState } from 'react';
-import { isSameDay } from 'date-fns';
+import { displayedDay } from '../displayedDay';
 
 export const CLOCK_PERIOD_MS = 60_000;
 
-export interface ScheduleClock {
-  now: Date;
-  shownDay: Date;
-}
-
 /**
- * The schedule's own minute clock. Each tick refreshes "now" and, once the
- * calendar date has changed, moves the shown day with it in the same update.
+ * The schedule's own minute clock: "now" for the present-time line and the
+ * order of blocks. Each tick also tells the displayed day the time, so that a
+ * display of today follows to the new date within a minute after midnight,
+ * in the same update as the new "now".
  */
-export function useScheduleClock(): ScheduleClock {
-  const [clock, setClock] = useState<ScheduleClock>(() => {
-    const now = new Date();
-    return { now, shownDay: now };
-  });
+export function useScheduleClock(): Date {
+  const [now, setNow] = useState(() => new Date());
   useEffect(() => {
     const id = setInterval(() => {
-      setClock((prev) => {
-        const now = new Date();
-        return { now, shownDay: isSameDay(now, prev.shownDay) ? prev.shownDay : now };
-      });
+      const next = new Date();
+      setNow(next);
+      displayedDay.tick(next);
     }, CLOCK_PERIOD_MS);
     return () => clearInterval(id);
   }, []);
-  return clock;
+  return now;
 }

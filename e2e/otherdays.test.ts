@@ -1,0 +1,226 @@
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describeInEachEngine, type Driver } from './support/engine';
+import { selectors as $, type SeedTask } from './support/planner';
+import { seedAndOpen, startSessionBus, startWebKitSession, type SessionBus, type WebKitSession } from './support/webkit';
+
+// Displaying other days, in Chromium and in the app's own engine. Chromium
+// runs on a fixed clock (Tuesday 10 March 2026, 10:10 in Europe/Berlin); the
+// app's window on the machine's clock, so dates are read against the page's
+// own today.
+
+const A: SeedTask = { id: 'a', content: 'Today’s task' };
+const B: SeedTask = { id: 'b', content: 'Tomorrow’s task' };
+const C: SeedTask = { id: 'c', content: 'Yesterday’s task' };
+const D: SeedTask = { id: 'd', content: 'Plan me' };
+const E: SeedTask = { id: 'e', content: 'Plan me too' };
+const F: SeedTask = { id: 'f', content: 'And me' };
+
+const APP_ID = 'tech.orchell.dayloft';
+
+/** In-page: "YYYY-MM-DD" and the header's "TUE 10 MAR" of the day `offset` days from the page's today. */
+function dayInPage(offset: number): { iso: string; header: string } {
+  const now = new Date();
+  const d = new Date(now.getFullYear(), now.getMonth(), now.getDate() + offset);
+  const pad = (n: number) => String(n).padStart(2, '0');
+  const [weekday, month, day] = d.toDateString().toUpperCase().split(' ');
+  return { iso: `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`, header: `${weekday} ${Number(day)} ${month}` };
+}
+
+/** In-page: minutes from now to `hh`:`mm` local time on the day `offset` days from today. */
+function minutesTo(offset: number, hh: number, mm: number): number {
+  const now = new Date();
+  return Math.round((new Date(now.getFullYear(), now.getMonth(), now.getDate() + offset, hh, mm).getTime() - now.getTime()) / 60_000);
+}
+
+/** In-page: what the date header shows. */
+function readHeader(card: string) {
+  const header = document.querySelector(card)!;
+  return {
+    date: header.querySelector('h1')!.textContent,
+    relative: header.querySelector('span')?.textContent ?? null,
+    today: Array.from(header.querySelectorAll('button')).some((b) => b.textContent === 'Today'),
+  };
+}
+
+describeInEachEngine(
+  (app: Driver) => {
+    const header = () => app.run(readHeader, $.dateHeader);
+    const day = (offset: number) => app.run(dayInPage, offset);
+    const shownOn = async (offset: number, relative: string | null) => ({ date: (await day(offset)).header, relative, today: relative !== null });
+    const press = (name: 'Previous day' | 'Next day') => app.click($.dayButton(name));
+
+    /** Tasks A, B, C with a block each: A today at 11:00, B tomorrow at 09:00, C yesterday at 09:00. */
+    async function seedThreeDays() {
+      await app.seed([A, B, C]);
+      const [tomorrow, yesterday] = [await app.run(minutesTo, 1, 9, 0), await app.run(minutesTo, -1, 9, 0)];
+      await app.seed(
+        [A, B, C],
+        [
+          { task: A, start: '11:00', end: '11:30' },
+          { task: B, start: tomorrow, end: tomorrow + 30 },
+          { task: C, start: yesterday, end: yesterday + 30 },
+        ],
+      );
+    }
+    const blocks = async () => ({ a: await app.count($.blocksOf('a')), b: await app.count($.blocksOf('b')), c: await app.count($.blocksOf('c')) });
+
+    /** Moves a list row so that its top lies on the slot's top, in small steps, and releases. */
+    async function dropRowOnSlot(id: string, hhmm: string) {
+      await app.run((s: string) => window.scrollTo(0, document.querySelector(s)!.getBoundingClientRect().top + window.scrollY - 20), $.row(id));
+      const row = await app.box($.row(id));
+      const slot = await app.box($.slot(hhmm));
+      const grip = await app.box($.rowContent(id));
+      await app.dragBy({ x: grip.x + 20, y: grip.y + grip.height / 2 }, { dx: 0, dy: slot.y - row.y }, { steps: 30 });
+    }
+
+    describe('the date header', () => {
+      it('"Next day", "Previous day" and "Today" display that day’s blocks; the present-time line and the NOW card stay with today', async () => {
+        await seedThreeDays();
+        expect(await header()).toEqual(await shownOn(0, null));
+        expect(await blocks()).toEqual({ a: 1, b: 0, c: 0 });
+        const lineToday = await app.count($.presentLine);
+        const nowToday = await app.count($.nowText);
+
+        await press('Next day');
+        await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
+        expect(await blocks()).toEqual({ a: 0, b: 1, c: 0 });
+        expect(await app.count($.presentLine)).toBe(0);
+        expect(await app.count($.nowText)).toBe(nowToday);
+
+        await press('Previous day');
+        await press('Previous day');
+        await expect.poll(header).toEqual(await shownOn(-1, 'Yesterday'));
+        expect(await blocks()).toEqual({ a: 0, b: 0, c: 1 });
+
+        await app.click($.button, 'Today');
+        await expect.poll(header).toEqual(await shownOn(0, null));
+        expect(await blocks()).toEqual({ a: 1, b: 0, c: 0 });
+        expect(await app.count($.presentLine)).toBe(lineToday);
+        expect(await app.consoleErrors()).toEqual([]);
+      });
+
+      it('Alt+Right, Alt+Left and Alt+Home step the day outside text fields, and leave a text field its keys', async () => {
+        await app.seed([A]);
+        await app.press('Alt+ArrowRight');
+        await app.press('Alt+ArrowRight');
+        await expect.poll(header).toEqual(await shownOn(2, 'In 2 days'));
+        await app.press('Alt+ArrowLeft');
+        await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
+        await app.press('Alt+Home');
+        await expect.poll(header).toEqual(await shownOn(0, null));
+
+        await app.click($.button, 'Add task');
+        await app.focus($.newTaskField);
+        await app.type('draft');
+        await app.press('Alt+ArrowRight');
+        await app.press('Alt+ArrowLeft');
+        expect(await header()).toEqual(await shownOn(0, null));
+        expect(await app.run((s: string) => document.activeElement === document.querySelector(s), $.newTaskField)).toBe(true);
+      });
+
+      it('a reload displays today again', async () => {
+        await app.seed([A]);
+        await press('Next day');
+        await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
+        await app.reload();
+        expect(await header()).toEqual(await shownOn(0, null));
+      });
+    });
+
+    describe('a drop on another day', () => {
+      it('a row dropped on 9:15 of tomorrow stores tomorrow’s 09:15 to 09:45 and shows there only; undo and redo display tomorrow', async () => {
+        await app.seed([A, D]);
+        await press('Next day');
+        await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
+        await dropRowOnSlot('d', '9:15');
+        const tomorrow = (await day(1)).iso;
+        await expect.poll(() => app.storedBlocks()).toEqual([
+          expect.objectContaining({ taskId: 'd', start: `${tomorrow} 09:15:00.000`, end: `${tomorrow} 09:45:00.000` }),
+        ]);
+        const [stored] = await app.storedBlocks();
+        expect(await app.placeInGrid($.block(stored.instanceId))).toEqual({ top: 75, height: 30 });
+        await app.press('Alt+Home');
+        await expect.poll(() => app.count($.block(stored.instanceId))).toBe(0);
+
+        // Undo and redo bring the change on tomorrow into view.
+        await app.press('Control+z');
+        await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
+        expect(await app.storedBlocks()).toEqual([]);
+        await app.press('Alt+Home');
+        await app.press('Control+Shift+z');
+        await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
+        await expect.poll(() => app.count($.block(stored.instanceId))).toBe(1);
+        expect(await app.storedBlocks()).toEqual([stored]);
+      });
+    });
+  },
+  { now: new Date('2026-03-10T10:10:00+01:00') },
+);
+
+describeInEachEngine(
+  (app: Driver) => {
+    it('planned in the evening on tomorrow, three tasks are on today’s schedule the next morning', async () => {
+      await app.seed([D, E, F]);
+      await app.press('Alt+ArrowRight');
+      await expect.poll(() => app.run((s: string) => document.querySelector(s)!.textContent, $.dateHeading)).toBe('WED 11 MAR');
+      const place = async (id: string, hhmm: string) => {
+        await app.run((s: string) => window.scrollTo(0, document.querySelector(s)!.getBoundingClientRect().top + window.scrollY - 20), $.row(id));
+        const row = await app.box($.row(id));
+        const slot = await app.box($.slot(hhmm));
+        const grip = await app.box($.rowContent(id));
+        await app.dragBy({ x: grip.x + 20, y: grip.y + grip.height / 2 }, { dx: 0, dy: slot.y - row.y }, { steps: 30 });
+        await expect.poll(async () => (await app.storedBlocks()).some((b) => b.taskId === id)).toBe(true);
+      };
+      await place('d', '9:00');
+      await place('e', '10:00');
+      await place('f', '11:00');
+      const planned = (await app.storedBlocks()).map((b) => [b.taskId, b.start]);
+      expect(planned).toEqual([
+        ['d', '2026-03-11 09:00:00.000'],
+        ['e', '2026-03-11 10:00:00.000'],
+        ['f', '2026-03-11 11:00:00.000'],
+      ]);
+      // Quit and start the next morning: the page opens on the new today.
+      await app.setClock(new Date('2026-03-11T07:45:00+01:00'));
+      await app.reload();
+      expect(await app.run((s: string) => document.querySelector(s)!.textContent, $.dateHeading)).toBe('WED 11 MAR');
+      for (const id of ['d', 'e', 'f']) expect(await app.count($.blocksOf(id))).toBe(1);
+      expect((await app.storedBlocks()).map((b) => [b.taskId, b.start])).toEqual(planned);
+    });
+  },
+  { now: new Date('2026-03-10T21:30:00+01:00') },
+  ['chromium'],
+);
+
+// The app's own window only: the header bar's menu is the host's.
+describe('webkit', () => {
+  let bus: SessionBus | undefined;
+  let session: WebKitSession | undefined;
+  beforeAll(async () => {
+    bus = await startSessionBus();
+    session = await startWebKitSession({ bus });
+  }, 120_000);
+  afterAll(async () => {
+    await session?.stop();
+    await bus?.stop();
+  });
+
+  it('the menu item "Go to Today" displays today', async () => {
+    const driver = session!.driver;
+    const header = () => driver.executeScript(`return (${readHeader.toString()})(arguments[0])`, $.dateHeader);
+    await seedAndOpen(driver, [A]);
+    await driver.executeScript('document.querySelector(arguments[0]).click()', $.dayButton('Next day'));
+    const today = (await driver.executeScript(`return (${dayInPage.toString()})(0)`)) as { header: string };
+    await driver.wait(async () => ((await header()) as { today: boolean }).today, 5_000);
+    // What the menu item does, as desktop menus reach it: the application's action, over the session bus.
+    await promisify(execFile)(
+      'gdbus',
+      ['call', '--session', '--dest', APP_ID, '--object-path', `/${APP_ID.replaceAll('.', '/')}`,
+        '--method', 'org.gtk.Actions.Activate', 'go-to-today', '[]', '{}'],
+      { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus!.address } },
+    );
+    await expect.poll(header).toEqual({ date: today.header, relative: null, today: false });
+  });
+});
