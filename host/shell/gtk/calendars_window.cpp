@@ -29,7 +29,8 @@ std::string state_line(const CalendarSource& source) {
                        g_date_time_get_day_of_year(at) == g_date_time_get_day_of_year(now);
     g_autofree gchar* when = g_date_time_format(at, today ? "%H:%M" : "%e %b %H:%M");
     const std::string read = source.kind == SourceKind::kFile ? "read " : "updated ";
-    line += (line.empty() ? "Last copy " + read.substr(0, read.size() - 1) + " " : " · " + read) + g_strstrip(when);
+    line += (line.empty() ? (source.kind == SourceKind::kFile ? "Read " : "Last copy from ") : " · " + read) +
+            g_strstrip(when);
   }
   if (source.fetching) line += line.empty() ? "Refreshing…" : " · refreshing…";
   return line;
@@ -56,7 +57,8 @@ GtkWidget* source_row(const CalendarSource& source) {
   g_autofree gchar* bold = g_markup_printf_escaped("<b>%s</b>", shown.title.c_str());
   gtk_label_set_markup(GTK_LABEL(title), bold);
   gtk_box_pack_start(GTK_BOX(lines), title, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(lines), label(shown.detail, "dim-label"), FALSE, FALSE, 0);
+  const std::string detail = source.kind == SourceKind::kFile ? shown.detail : "Subscription · " + shown.detail;
+  gtk_box_pack_start(GTK_BOX(lines), label(detail, "dim-label"), FALSE, FALSE, 0);
   if (const std::string state = state_line(source); !state.empty()) {
     gtk_box_pack_start(GTK_BOX(lines), label(state, "dim-label"), FALSE, FALSE, 0);
   }
@@ -64,7 +66,9 @@ GtkWidget* source_row(const CalendarSource& source) {
     GtkWidget* problem = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_box_pack_start(GTK_BOX(problem), gtk_image_new_from_icon_name("dialog-warning-symbolic", GTK_ICON_SIZE_MENU),
                        FALSE, FALSE, 0);
-    GtkWidget* text = label(source.error, "error");
+    std::string error = source.error;
+    error[0] = static_cast<char>(g_ascii_toupper(error[0]));
+    GtkWidget* text = label(error, "error");
     gtk_label_set_ellipsize(GTK_LABEL(text), PANGO_ELLIPSIZE_NONE);
     gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
     gtk_box_pack_start(GTK_BOX(problem), text, TRUE, TRUE, 0);
