@@ -123,7 +123,7 @@ describe('the window on the desktop', () => {
     const items = (await accessibles())
       .filter((a) => /button|check box/.test(a.role) && !before.has(`${a.role}:${a.name}`))
       .map((a) => a.name);
-    expect(items).toEqual(['Go to Today', 'About dayloft', 'Export Plan…', 'Restore From File…', 'Notify When a Block Starts', 'Close Window', 'Quit dayloft']);
+    expect(items).toEqual(['Go to Today', 'About dayloft', 'Export Plan…', 'Restore From File…', 'Calendars…', 'Export Schedule as Calendar…', 'Notify When a Block Starts', 'Close Window', 'Quit dayloft']);
 
     await clickAt((await accessibles()).find((a) => a.name === 'About dayloft')!);
     await until('the About dialog', async () => ((await run('wmctrl', ['-l'])).stdout.includes('About dayloft') ? true : undefined));

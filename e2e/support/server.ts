@@ -41,8 +41,11 @@ function stopChild(child: ChildProcess): Promise<void> {
  * through the same request resolver as the app's window: the same bytes, the
  * same fallbacks (any unknown path gets the document) and the same content types.
  */
-export async function startPageServer(): Promise<PageServer> {
-  const child = spawn(hostBinary('dayloft-serve'), ['--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+export async function startPageServer(options: { calendarFixtures?: string } = {}): Promise<PageServer> {
+  // The page's request for a day's events is answered from `calendarFixtures`
+  // (one YYYY-MM-DD.json per day), as the app answers it from its calendars.
+  const args = ['--port', '0', ...(options.calendarFixtures ? ['--calendar-fixtures', options.calendarFixtures] : [])];
+  const child = spawn(hostBinary('dayloft-serve'), args, { stdio: ['ignore', 'pipe', 'pipe'] });
   let stderr = '';
   child.stderr!.on('data', (chunk) => (stderr += chunk));
   const lines = createInterface({ input: child.stdout! });

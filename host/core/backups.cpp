@@ -28,21 +28,22 @@ int days_in_month(int year, int month) {
 // Takes the option's file from "--name=FILE" or from the next argument.
 // Returns false when `arg` is not the option.
 bool take_option(std::string_view name, const std::vector<std::string>& args, std::size_t& i,
-                 std::optional<std::string>& file, std::optional<std::string>& problem) {
+                 std::optional<std::string>& file, std::optional<std::string>& problem,
+                 std::string_view needs = "a file name") {
   const std::string_view arg = args[i];
   const std::string flag = "--" + std::string(name);
   if (arg == flag) {
     if (i + 1 < args.size() && !args[i + 1].empty()) {
       file = args[++i];
     } else {
-      problem = flag + " needs a file name";
+      problem = flag + " needs " + std::string(needs);
     }
     return true;
   }
   if (arg.starts_with(flag + "=")) {
     const std::string_view value = arg.substr(flag.size() + 1);
     if (value.empty()) {
-      problem = flag + " needs a file name";
+      problem = flag + " needs " + std::string(needs);
     } else {
       file = std::string(value);
     }
@@ -172,6 +173,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       continue;
     }
     if (take_option("export", args, i, line.export_file, line.problem)) continue;
+    if (take_option("add-calendar", args, i, line.add_calendar, line.problem, "a file or an address")) continue;
     take_option("restore", args, i, line.restore_file, line.problem);
   }
   return line;
@@ -188,8 +190,11 @@ std::string command_line_help(std::string_view program) {
          "  -h, --help          Show this help and exit\n"
          "  --export FILE       Write the current plan to FILE and exit\n"
          "  --restore FILE      Open the window and offer to replace the plan with FILE's\n"
+         "  --add-calendar FILE-OR-ADDRESS\n"
+         "                      Show the events of an .ics file, or of an https://,\n"
+         "                      http:// or webcal:// subscription, beside the schedule\n"
          "\n"
-         "With a window already open, both options act through it.\n";
+         "With a window already open, these options act through it.\n";
 }
 
 }  // namespace dayloft

@@ -97,7 +97,8 @@ struct CommandLine {
   bool help = false;
   std::optional<std::string> export_file;   // --export FILE
   std::optional<std::string> restore_file;  // --restore FILE
-  std::optional<std::string> problem;       // an option given without its file
+  std::optional<std::string> add_calendar;  // --add-calendar FILE-OR-ADDRESS
+  std::optional<std::string> problem;       // an option given without its value
 };
 
 // Reads the arguments after the program's name.

@@ -167,6 +167,7 @@ TEST(CommandLine, ReadsTheOptionsAndIgnoresTheRest) {
     std::optional<std::string> export_file;
     std::optional<std::string> restore_file;
     std::optional<std::string> problem;
+    std::optional<std::string> add_calendar{};
   };
   const Case cases[] = {
       {"nothing", {}, false, {}, {}, {}},
@@ -183,6 +184,12 @@ TEST(CommandLine, ReadsTheOptionsAndIgnoresTheRest) {
       {"an empty next argument", {"--restore", ""}, false, {}, {}, "--restore needs a file name"},
       {"after -- nothing is an option", {"--", "--export", "x"}, false, {}, {}, {}},
       {"a longer option is not ours", {"--exported", "x"}, false, {}, {}, {}},
+      {"a calendar file", {"--add-calendar", "work.ics"}, false, {}, {}, {}, "work.ics"},
+      {"a subscription with an equals sign", {"--add-calendar=webcal://example.org/a?b=c"}, false, {}, {}, {},
+       "webcal://example.org/a?b=c"},
+      {"a calendar beside an export", {"--add-calendar", "a.ics", "--export", "p.json"}, false, "p.json", {}, {}, "a.ics"},
+      {"a calendar without its value", {"--add-calendar"}, false, {}, {}, "--add-calendar needs a file or an address"},
+      {"a calendar with an empty value", {"--add-calendar="}, false, {}, {}, "--add-calendar needs a file or an address"},
   };
   for (const Case& c : cases) {
     const CommandLine line = parse_command_line(c.args);
@@ -190,14 +197,16 @@ TEST(CommandLine, ReadsTheOptionsAndIgnoresTheRest) {
     EXPECT_EQ(line.export_file, c.export_file) << c.what;
     EXPECT_EQ(line.restore_file, c.restore_file) << c.what;
     EXPECT_EQ(line.problem, c.problem) << c.what;
+    EXPECT_EQ(line.add_calendar, c.add_calendar) << c.what;
   }
 }
 
-TEST(CommandLine, HelpNamesBothOptions) {
+TEST(CommandLine, HelpNamesEveryOption) {
   const std::string help = command_line_help("dayloft");
   EXPECT_NE(help.find("Usage:\n  dayloft [OPTION...]"), std::string::npos);
   EXPECT_NE(help.find("--export FILE"), std::string::npos);
   EXPECT_NE(help.find("--restore FILE"), std::string::npos);
+  EXPECT_NE(help.find("--add-calendar FILE-OR-ADDRESS"), std::string::npos);
 }
 
 TEST(JsonString, ReadsBackAsTheSameText) {

@@ -15,6 +15,7 @@
 #include "core/shell_outcome.h"
 #include "core/storage.h"
 #include "shell/gtk/backups.h"
+#include "shell/gtk/calendars.h"
 #include "shell/gtk/content_filter.h"
 #include "shell/gtk/desktop.h"
 #include "shell/gtk/menus.h"
@@ -41,6 +42,7 @@ void startup(GApplication*, gpointer data) {
   install_content_filter(*shell);
   shell->web_context = make_web_context(*shell);
   prepare_web_context(*shell);
+  install_calendars(*shell);
 }
 
 // The first launch opens the window; a second launch of the application
@@ -85,6 +87,22 @@ int command_line(GApplication* app, GApplicationCommandLine* line, gpointer data
     g_autoptr(GFile) file = g_application_command_line_create_file_for_arg(line, request.restore_file->c_str());
     g_application_activate(app);
     offer_restore(*shell, file);
+  }
+  if (request.add_calendar) {
+    calendars::SourceArgument source = calendars::read_source_argument(*request.add_calendar);
+    if (!source.problem && source.kind == calendars::SourceKind::kFile) {
+      // A relative path is read from where the command was given.
+      g_autoptr(GFile) file = g_application_command_line_create_file_for_arg(line, source.location.c_str());
+      g_autofree gchar* path = g_file_get_path(file);
+      source.location = path ? path : "";
+      if (!path) source.problem = "it is not a local file";
+    }
+    std::optional<std::string> problem = source.problem ? source.problem : add_calendar(*shell, source, "");
+    if (problem) {
+      // Never the argument itself: a subscription address is a secret.
+      g_application_command_line_printerr(line, "%s: the calendar was not added: %s\n", name, problem->c_str());
+      return 1;
+    }
   }
   if (!request.export_file && !request.restore_file) g_application_activate(app);
   // An export already done has set its status; one still waiting sets it later.

@@ -8,6 +8,8 @@
 
 #include "core/backups.h"
 #include "shell/gtk/backups.h"
+#include "shell/gtk/calendar_store.h"
+#include "shell/gtk/calendars.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/shell_state.h"
 
@@ -52,9 +54,11 @@ void run_chooser(Shell& shell, GObjectPtr<GtkFileChooserNative> chooser, Chosen 
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser.release()));
 }
 
-// A message box over the window: what went wrong with a file the user chose.
+// A message box over the window (the Calendars window when it is open):
+// what went wrong with a file the user chose.
 void tell(Shell& shell, const std::string& title, const std::string& detail) {
-  GtkWidget* box = gtk_message_dialog_new(shell.window, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
+  GtkWindow* parent = shell.calendars_window ? shell.calendars_window : shell.window;
+  GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
                                           GTK_BUTTONS_CLOSE, "%s", title.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", detail.c_str());
   g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
@@ -68,6 +72,23 @@ void export_chosen(Shell& shell, GFile* file) {
 }
 
 void restore_chosen(Shell& shell, GFile* file) { offer_restore(shell, file); }
+
+void calendar_chosen(Shell& shell, GFile* file) {
+  g_autofree gchar* path = g_file_get_path(file);
+  if (path == nullptr) {
+    tell(shell, "The calendar could not be added", display_name(file) + " is not a local file.");
+    return;
+  }
+  if (const auto problem = add_calendar(shell, {calendars::SourceKind::kFile, path, std::nullopt}, "")) {
+    tell(shell, "The calendar could not be added", *problem + ".");
+  }
+}
+
+void schedule_export_chosen(Shell& shell, GFile* file) {
+  if (const std::optional<std::string> problem = export_schedule(shell, file)) {
+    tell(shell, "The schedule could not be exported", "Writing " + display_name(file) + " failed: " + *problem + ".");
+  }
+}
 
 std::string today_text() {
   g_autoptr(GDateTime) now = g_date_time_new_now_local();
@@ -100,6 +121,36 @@ void choose_restore_file(Shell& shell) {
   gtk_file_filter_add_pattern(filter, "*.json");
   gtk_file_chooser_add_filter(chooser, filter);
   run_chooser(shell, std::move(dialog), restore_chosen);
+}
+
+void choose_calendar_file(Shell& shell) {
+  GtkWindow* parent = shell.calendars_window ? shell.calendars_window : shell.window;
+  GObjectPtr<GtkFileChooserNative> dialog(
+      gtk_file_chooser_native_new("Add Calendar File", parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Add", "_Cancel"));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  GtkFileFilter* filter = gtk_file_filter_new();  // floating: the chooser takes it
+  gtk_file_filter_set_name(filter, "Calendars (.ics)");
+  gtk_file_filter_add_pattern(filter, "*.ics");
+  gtk_file_filter_add_pattern(filter, "*.ICS");
+  gtk_file_filter_add_mime_type(filter, "text/calendar");
+  gtk_file_chooser_add_filter(chooser, filter);
+  run_chooser(shell, std::move(dialog), calendar_chosen);
+}
+
+void choose_schedule_export_file(Shell& shell) {
+  GObjectPtr<GtkFileChooserNative> dialog(gtk_file_chooser_native_new(
+      "Export Schedule as Calendar", shell.window, GTK_FILE_CHOOSER_ACTION_SAVE, "_Export", "_Cancel"));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  gtk_file_chooser_set_current_folder(chooser, documents ? documents : g_get_home_dir());
+  gtk_file_chooser_set_current_name(chooser, ("dayloft-schedule-" + today_text() + ".ics").c_str());
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, "Calendars (.ics)");
+  gtk_file_filter_add_pattern(filter, "*.ics");
+  gtk_file_chooser_add_filter(chooser, filter);
+  run_chooser(shell, std::move(dialog), schedule_export_chosen);
 }
 
 }  // namespace dayloft::gtk_shell

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/page_commands.h"
+#include "shell/gtk/calendars.h"
 #include "shell/gtk/compat.h"
 #include "shell/gtk/credits.h"
 #include "shell/gtk/file_dialogs.h"
@@ -25,6 +26,12 @@ void export_plan_action(GSimpleAction*, GVariant*, gpointer data) { choose_expor
 
 void restore_from_file_action(GSimpleAction*, GVariant*, gpointer data) {
   choose_restore_file(*static_cast<Shell*>(data));
+}
+
+void calendars_action(GSimpleAction*, GVariant*, gpointer data) { show_calendars_window(*static_cast<Shell*>(data)); }
+
+void export_schedule_action(GSimpleAction*, GVariant*, gpointer data) {
+  choose_schedule_export_file(*static_cast<Shell*>(data));
 }
 
 void quit_action(GSimpleAction*, GVariant*, gpointer data) { static_cast<Shell*>(data)->quit(); }
@@ -86,9 +93,13 @@ GObjectPtr<GMenuModel> build_menu(const Shell& shell, GObjectPtr<GMenuModel>& ap
   app_menu = submenu(name.c_str(), {std::move(go), section({{about.c_str(), "app.about"}}),
                                     section({{"Export Plan…", "app.export-plan"},
                                              {"Restore From File…", "app.restore-from-file"}}),
+                                    section({{"Calendars…", "app.calendars"},
+                                             {"Export Schedule as Calendar…", "app.export-schedule"}}),
                                     section({{"Notify When a Block Starts", "app.notify-block-start"}}),
                                     section({{"Close Window", "win.close"}, {quit.c_str(), "app.quit"}})});
   submenu("File", {section({{"Export Plan…", "app.export-plan"}, {"Restore From File…", "app.restore-from-file"}}),
+                   section({{"Calendars…", "app.calendars"},
+                            {"Export Schedule as Calendar…", "app.export-schedule"}}),
                    section({{"Close Window", "win.close"}})});
   submenu("Edit", {section({{"Undo", "app.undo"}, {"Redo", "app.redo"}}),
                    section({{"Cut", "app.cut"}, {"Copy", "app.copy"}, {"Paste", "app.paste"},
@@ -109,6 +120,8 @@ void install_menu(Shell& shell) {
       {"export-plan", export_plan_action, nullptr, nullptr, nullptr, {}},
       {"restore-from-file", restore_from_file_action, nullptr, nullptr, nullptr, {}},
       {"go-to-today", go_to_today_action, nullptr, nullptr, nullptr, {}},
+      {"calendars", calendars_action, nullptr, nullptr, nullptr, {}},
+      {"export-schedule", export_schedule_action, nullptr, nullptr, nullptr, {}},
       {"undo", editing_action, nullptr, nullptr, nullptr, {}},
       {"redo", editing_action, nullptr, nullptr, nullptr, {}},
       {"cut", editing_action, nullptr, nullptr, nullptr, {}},

@@ -1,6 +1,6 @@
 #pragma once
 // The application menu and its actions: About, Export Plan… and Restore From
-// File…, the notification setting,
+// File…, Calendars… and Export Schedule as Calendar…, the notification setting,
 // Close Window and Quit, and the editing commands the exported menu bar offers.
 
 namespace dayloft::gtk_shell {

@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "core/recovery.h"
 #include "core/settings.h"
 #include "core/storage.h"
+#include "shell/gtk/calendar_store.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/variant.h"
 
@@ -69,6 +71,11 @@ struct Shell {
   WebKitWebView* view = nullptr;
   Notices notices;
   Plans plans;
+  // The user's calendars, and the Calendars window while it is open.
+  std::unique_ptr<CalendarStore> calendars;
+  GtkWindow* calendars_window = nullptr;
+  GtkListBox* calendars_list = nullptr;
+  GtkWidget* calendars_remove = nullptr;
   Settings settings;
   std::string settings_file;
   StorageFolders folders;
@@ -95,6 +102,7 @@ struct Shell {
     for (guint source : sources) g_source_remove(source);
     if (view) g_signal_handlers_disconnect_by_data(view, this);
     if (window) g_signal_handlers_disconnect_by_data(window, this);
+    if (calendars_window) g_signal_handlers_disconnect_by_data(calendars_window, this);
   }
 
   // Ends the event loop; `failure` (if set) makes the run a start failure.

@@ -8,6 +8,7 @@
 #include "core/origin.h"
 #include "core/permissions.h"
 #include "core/resolver.h"
+#include "shell/gtk/calendars.h"
 #include "shell/gtk/shell_state.h"
 
 namespace dayloft::gtk_shell {
@@ -21,7 +22,10 @@ std::optional<std::string_view> shown_uri(WebKitWebView* view) {
 
 void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  Answer answer = resolve(webkit_uri_scheme_request_get_uri(request), shell->context.page.assets, kPageOrigin);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  // The day's events come from memory; every other address from the embedded page.
+  std::optional<Answer> events = calendar_answer(*shell, uri);
+  Answer answer = events ? std::move(*events) : resolve(uri, shell->context.page.assets, kPageOrigin);
 
   // The bytes hand the body over to GLib, which ends it with the last reference.
   auto body = std::make_unique<std::string>(std::move(answer.body));

@@ -4,6 +4,10 @@
 //
 //   dayloft-serve [--port N]     (N from 0 to 65535; 0 or absent: any free port)
 // Prints "http://127.0.0.1:PORT/" on its first line once it listens.
+//   dayloft-serve --calendar-fixtures DIR
+//                                answers the page's /calendar/events?day=D with
+//                                DIR/D.json (an empty day when there is none),
+//                                as the app answers it from its calendars
 //   dayloft-serve --list         prints each embedded key with its stored
 //                                (compressed) and served byte counts, tab-separated
 #include <glib.h>
@@ -13,10 +17,37 @@
 #include <string>
 
 #include "core/asset_map.h"
+#include "core/calendar_sources.h"
 #include "core/origin.h"
 #include "core/resolver.h"
 
 namespace {
+
+std::string calendar_fixtures;
+
+// The day's events from the fixture folder, or nothing when `url` asks for something else.
+bool answer_events(SoupServerMessage* message, const std::string& url) {
+  const dayloft::calendars::EventsRequest request = dayloft::calendars::read_events_request(url, dayloft::kPageOrigin);
+  if (!request.matches) return false;
+  std::string body;
+  guint status = SOUP_STATUS_OK;
+  if (!request.day) {
+    status = SOUP_STATUS_BAD_REQUEST;
+    body = "{\"error\":\"day=YYYY-MM-DD names no day\"}";
+  } else {
+    body = dayloft::calendars::day_json(*request.day, {});
+    char name[32];
+    std::snprintf(name, sizeof name, "%04d-%02d-%02d.json", request.day->year, request.day->month, request.day->day);
+    g_autofree gchar* path = g_build_filename(calendar_fixtures.c_str(), name, nullptr);
+    g_autofree gchar* contents = nullptr;
+    gsize length = 0;
+    if (!calendar_fixtures.empty() && g_file_get_contents(path, &contents, &length, nullptr)) body.assign(contents, length);
+  }
+  soup_server_message_set_status(message, status, nullptr);
+  soup_message_headers_replace(soup_server_message_get_response_headers(message), "Cache-Control", "no-store");
+  soup_server_message_set_response(message, "application/json", SOUP_MEMORY_COPY, body.data(), body.size());
+  return true;
+}
 
 void handle(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer) {
   const char* method = soup_server_message_get_method(message);
@@ -30,6 +61,7 @@ void handle(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, g
   std::string url(dayloft::kPageOrigin);
   url += g_uri_get_path(uri);
   if (const char* query = g_uri_get_query(uri)) url += std::string("?") + query;
+  if (answer_events(message, url)) return;
 
   dayloft::Answer answer = dayloft::resolve(url, dayloft::embedded_page().assets, dayloft::kPageOrigin);
   soup_server_message_set_status(message, static_cast<guint>(answer.status), nullptr);
@@ -57,8 +89,11 @@ void list_assets() {
 int main(int argc, char** argv) {
   gint port = 0;
   gboolean list = FALSE;
+  g_autofree gchar* fixtures = nullptr;
   const GOptionEntry entries[] = {
       {"port", 'p', G_OPTION_FLAG_NONE, G_OPTION_ARG_INT, &port, "Port to listen on (0: any free port)", "N"},
+      {"calendar-fixtures", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME, &fixtures,
+       "Answer /calendar/events?day=D with DIR/D.json", "DIR"},
       {"list", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE, &list, "Print each embedded key with its stored and served sizes",
        nullptr},
       {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
@@ -78,6 +113,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dayloft-serve: port %d is out of range (0 to 65535)\n", port);
     return 2;
   }
+  if (fixtures) calendar_fixtures = fixtures;
   if (list) {
     list_assets();
     return 0;

@@ -1,0 +1,325 @@
+#include "core/calendar_sources.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+
+#include "core/ascii.h"
+#include "core/backups.h"
+#include "core/glib_fence.h"
+
+namespace dayloft::calendars {
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](char c) { return ascii::to_lower(c); });
+  return out;
+}
+
+// The scheme of "scheme://...", lower-cased, or "" when `text` does not start
+// with one. A path never has "://" right after its first segment, so a file
+// named "notes:work.ics" stays a file.
+std::string scheme_of(std::string_view text) {
+  const std::size_t colon = text.find("://");
+  if (colon == std::string_view::npos || colon == 0) return {};
+  const std::string_view scheme = text.substr(0, colon);
+  if (!ascii::is_alpha(scheme[0])) return {};
+  for (char c : scheme) {
+    if (!ascii::is_alpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return {};
+  }
+  return lower(scheme);
+}
+
+// The authority of "scheme://authority/path?query": up to the first '/', '?' or '#'.
+std::string_view authority_of(std::string_view address) {
+  const std::size_t start = address.find("://");
+  if (start == std::string_view::npos) return {};
+  const std::string_view rest = address.substr(start + 3);
+  return rest.substr(0, rest.find_first_of("/?#"));
+}
+
+std::string percent_decode(std::string_view text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && ascii::hex_value(text[i + 1]) >= 0 &&
+        ascii::hex_value(text[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(ascii::hex_value(text[i + 1]) * 16 + ascii::hex_value(text[i + 2])));
+      i += 2;
+    } else {
+      bytes.push_back(text[i]);
+    }
+  }
+  return bytes;
+}
+
+SourceArgument refused(std::string problem) { return {SourceKind::kFile, {}, std::move(problem)}; }
+
+void replace_all(std::string& text, std::string_view what, std::string_view with) {
+  if (what.empty()) return;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) {
+    text.replace(at, what.size(), with);
+  }
+}
+
+std::string day_text(calendar::LocalDay day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
+  return text;
+}
+
+}  // namespace
+
+SourceArgument read_source_argument(std::string_view argument) {
+  if (argument.empty()) return refused("no file or address was given");
+  for (char c : argument) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return refused("it holds control characters");
+  }
+  const std::string scheme = scheme_of(argument);
+  if (scheme.empty()) return {SourceKind::kFile, std::string(argument), std::nullopt};
+  if (scheme == "file") {
+    const std::string_view host = authority_of(argument);
+    if (!host.empty() && lower(host) != "localhost") return refused("a file:// address must name a file on this computer");
+    std::string_view path = argument.substr(argument.find("://") + 3 + host.size());
+    path = path.substr(0, path.find_first_of("?#"));
+    if (path.empty() || path == "/") return refused("the file:// address names no file");
+    return {SourceKind::kFile, percent_decode(path), std::nullopt};
+  }
+  std::string address(argument);
+  if (scheme == "webcal" || scheme == "webcals") {
+    address = "https" + address.substr(scheme.size());
+  } else if (scheme == "https" || scheme == "http") {
+    address = scheme + address.substr(scheme.size());
+  } else {
+    return refused("only files and https://, http:// and webcal:// addresses can be added (not " + scheme + "://)");
+  }
+  if (address.find(' ') != std::string::npos) return refused("the address holds spaces");
+  if (address_host(address).empty()) return refused("the address names no host");
+  const fence::ParsedUri parsed = fence::parse_uri(address);
+  if (!parsed.parts) return refused("the address is not a valid address");
+  return {SourceKind::kSubscription, std::move(address), std::nullopt};
+}
+
+std::string address_host(std::string_view address) {
+  std::string_view host = authority_of(address);
+  if (const std::size_t at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+  if (host.starts_with('[')) {
+    const std::size_t close = host.find(']');
+    return close == std::string_view::npos ? std::string() : std::string(host.substr(0, close + 1));
+  }
+  return lower(host.substr(0, host.find(':')));
+}
+
+SourceTitle source_title(SourceKind kind, std::string_view location, std::string_view label) {
+  if (kind == SourceKind::kSubscription) {
+    std::string host = address_host(location);
+    return {label.empty() ? host : std::string(label), host};
+  }
+  const std::size_t slash = location.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? location : location.substr(slash + 1);
+  return {label.empty() ? fence::repair_utf8(name) : std::string(label), fence::repair_utf8(location)};
+}
+
+std::string without_address(std::string_view text, std::string_view address) {
+  std::string out(text);
+  const std::string host = address_host(address);
+  const std::string shown = host.empty() ? std::string("the server") : host;
+  // The whole address first, then its webcal form, then what follows the host.
+  replace_all(out, address, shown);
+  if (address.starts_with("https://")) replace_all(out, "webcal://" + std::string(address.substr(8)), shown);
+  const std::string_view authority = authority_of(address);
+  const std::size_t after = address.find("://");
+  if (after != std::string_view::npos) {
+    const std::string_view tail = address.substr(after + 3 + authority.size());
+    if (tail.size() > 1) replace_all(out, tail, "");
+    // Credentials in the authority are as secret as the path.
+    if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) {
+      replace_all(out, authority.substr(0, at + 1), "");
+    }
+  }
+  return out;
+}
+
+std::string cache_file_name(std::string_view address) { return fence::sha256_hex(address) + ".ics"; }
+
+std::string cache_state_file_name(std::string_view address) { return fence::sha256_hex(address) + ".state"; }
+
+Clock::time_point refresh_due(std::optional<Clock::time_point> last_attempt, Clock::time_point now) {
+  if (!last_attempt) return now;
+  return *last_attempt + kRefreshPeriod;
+}
+
+std::optional<std::string> body_size_refusal(std::uint64_t size) {
+  if (size <= kSubscriptionLimit) return std::nullopt;
+  return std::string("the calendar is larger than 10 MiB");
+}
+
+std::vector<std::pair<std::string, std::string>> conditional_headers(const Validators& validators, bool have_copy) {
+  std::vector<std::pair<std::string, std::string>> headers;
+  if (!have_copy) return headers;
+  if (!validators.etag.empty()) headers.emplace_back("If-None-Match", validators.etag);
+  if (!validators.last_modified.empty()) headers.emplace_back("If-Modified-Since", validators.last_modified);
+  return headers;
+}
+
+ResponseJudgement judge_response(int status, bool have_copy, std::optional<std::uint64_t> content_length) {
+  const std::string code = " (HTTP " + std::to_string(status) + ")";
+  if (status == 200) {
+    if (content_length) {
+      if (auto refusal = body_size_refusal(*content_length)) return {Verdict::kFailed, *refusal};
+    }
+    return {Verdict::kNewCopy, {}};
+  }
+  if (status == 304) {
+    if (have_copy) return {Verdict::kUnchanged, {}};
+    return {Verdict::kFailed, "the server answered \"not modified\" with no copy kept" + code};
+  }
+  if (status == 401 || status == 403) return {Verdict::kFailed, "the server refused access" + code};
+  if (status == 404 || status == 410) return {Verdict::kFailed, "the calendar is not on the server any more" + code};
+  if (status == 429) return {Verdict::kFailed, "the server asks to be called less often" + code};
+  if (status >= 500 && status < 600) return {Verdict::kFailed, "the server failed" + code};
+  if (status >= 300 && status < 400) return {Verdict::kFailed, "the server redirected too often or nowhere" + code};
+  return {Verdict::kFailed, "the server gave no calendar" + code};
+}
+
+std::string day_json(calendar::LocalDay day, const std::vector<SourceDay>& sources) {
+  struct Row {
+    const calendar::Event* event;
+    const std::string* source;
+  };
+  std::vector<Row> rows;
+  for (const SourceDay& source : sources) {
+    for (const calendar::Event& event : source.events) rows.push_back({&event, &source.label});
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return std::tie(a.event->start_ms, a.event->end_ms) < std::tie(b.event->start_ms, b.event->end_ms);
+  });
+  std::string out = "{\"day\":\"" + day_text(day) + "\",\"events\":[";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const calendar::Event& e = *rows[i].event;
+    if (i) out += ',';
+    out += "{\"source\":" + json_string(fence::repair_utf8(*rows[i].source)) +
+           ",\"title\":" + json_string(fence::repair_utf8(e.title)) + ",\"start\":" + std::to_string(e.start_ms) +
+           ",\"end\":" + std::to_string(e.end_ms) + ",\"allDay\":" + (e.all_day ? "true" : "false") +
+           ",\"declined\":" + (e.declined ? "true" : "false") + "}";
+  }
+  out += "],\"errors\":[";
+  bool first = true;
+  for (const SourceDay& source : sources) {
+    if (source.error.empty()) continue;
+    if (!first) out += ',';
+    first = false;
+    out += "{\"source\":" + json_string(fence::repair_utf8(source.label)) +
+           ",\"error\":" + json_string(fence::repair_utf8(source.error)) + "}";
+  }
+  return out + "]}";
+}
+
+EventsRequest read_events_request(std::string_view url, std::string_view origin) {
+  EventsRequest request;
+  if (!url.starts_with(origin)) return request;
+  std::string_view rest = url.substr(origin.size());
+  rest = rest.substr(0, rest.find('#'));
+  const std::size_t question = rest.find('?');
+  const std::string_view path = rest.substr(0, question);
+  if (path != kEventsPath) return request;
+  request.matches = true;
+  if (question == std::string_view::npos) return request;
+  std::string_view query = rest.substr(question + 1);
+  while (!query.empty()) {
+    const std::size_t amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    if (!pair.starts_with("day=")) continue;
+    // backup_file_day checks a "YYYY-MM-DD" date down to the month's length.
+    const std::optional<LocalDay> day = backup_file_day(std::string(pair.substr(4)) + ".json");
+    if (day) request.day = calendar::LocalDay{day->year, day->month, day->day};
+    else request.day.reset();
+  }
+  return request;
+}
+
+std::string calendars_changed_script() {
+  return "window.dispatchEvent(new CustomEvent(" + json_string(kCalendarsChangedEvent) + "));";
+}
+
+namespace {
+
+// TEXT values escape backslash, semicolon, comma and line breaks.
+std::string ics_text(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case ';': out += "\\;"; break;
+      case ',': out += "\\,"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+    }
+  }
+  return out;
+}
+
+// Content lines are folded at 75 octets, never inside a UTF-8 sequence.
+void add_line(std::string& out, const std::string& line) {
+  std::size_t start = 0, width = 75;
+  while (line.size() - start > width) {
+    std::size_t cut = start + width;
+    while (cut > start && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+    out.append(line, start, cut - start);
+    out += "\r\n ";
+    start = cut;
+    width = 74;  // the leading space counts
+  }
+  out.append(line, start, std::string::npos);
+  out += "\r\n";
+}
+
+std::string utc_stamp(std::int64_t ms) {
+  // Days from the civil date algorithm, so that no time zone is involved.
+  std::int64_t seconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+  std::int64_t days = seconds / 86400;
+  std::int64_t rest = seconds % 86400;
+  if (rest < 0) rest += 86400, --days;
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t doe = days - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", year, month, day, static_cast<int>(rest / 3600),
+                static_cast<int>(rest % 3600 / 60), static_cast<int>(rest % 60));
+  return text;
+}
+
+}  // namespace
+
+std::string schedule_ics(const std::vector<Block>& blocks, std::int64_t now_ms) {
+  std::string out;
+  add_line(out, "BEGIN:VCALENDAR");
+  add_line(out, "VERSION:2.0");
+  add_line(out, "PRODID:-//Dayloft//Schedule//EN");
+  add_line(out, "CALSCALE:GREGORIAN");
+  add_line(out, "X-WR-CALNAME:Dayloft schedule");
+  const std::string stamp = utc_stamp(now_ms);
+  for (const Block& block : blocks) {
+    add_line(out, "BEGIN:VEVENT");
+    add_line(out, "UID:" + ics_text(block.instance_id) + "@dayloft");
+    add_line(out, "DTSTAMP:" + stamp);
+    add_line(out, "DTSTART:" + utc_stamp(block.start_ms));
+    add_line(out, "DTEND:" + utc_stamp(std::max(block.end_ms, block.start_ms)));
+    add_line(out, "SUMMARY:" + ics_text(fence::repair_utf8(block.title)));
+    add_line(out, "TRANSP:OPAQUE");
+    add_line(out, "END:VEVENT");
+  }
+  add_line(out, "END:VCALENDAR");
+  return out;
+}
+
+}  // namespace dayloft::calendars

@@ -1,0 +1,146 @@
+#pragma once
+// The user's calendar sources as the host keeps them: iCalendar files on disk
+// and subscriptions by address. These are the rules for reading what the user
+// gives, for showing a source without giving its address away (a subscription
+// address usually grants read access to someone's calendar), for caching and
+// refreshing subscriptions, for judging a server's answer, and for what the
+// page is told about a day. Pure: the shell does the reading and fetching.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/calendar.h"
+
+namespace dayloft::calendars {
+
+enum class SourceKind { kFile, kSubscription };
+
+// What the user typed or chose, understood.
+struct SourceArgument {
+  SourceKind kind = SourceKind::kFile;
+  // A file: the path as given (relative to where it was given) or, from a
+  // file:// address, the absolute path. A subscription: the address to fetch,
+  // webcal:// already turned into https://.
+  std::string location;
+  // Why the argument cannot be a source; `location` is then empty.
+  std::optional<std::string> problem;
+};
+
+// Reads a source argument: a path, a file:// address, or an https://,
+// http:// or webcal:// (meaning https://) address. Any other address is
+// refused, with a message that does not repeat it.
+SourceArgument read_source_argument(std::string_view argument);
+
+// The host name of a subscription address ("calendar.example.org"), "" when
+// it has none. Credentials and port are left out.
+std::string address_host(std::string_view address);
+
+// A source as the user sees it: the title of its row and the line under it.
+struct SourceTitle {
+  std::string title;
+  std::string detail;
+};
+
+// A file: its label, or else its file name, with its full path under it. A
+// subscription: its label, or else its host, with the host under it; never
+// any more of the address.
+SourceTitle source_title(SourceKind kind, std::string_view location, std::string_view label);
+
+// `text` (an error message from the network or TLS library) with the
+// address, and its path and query wherever they appear on their own, replaced
+// by the host name, so that a message can be shown and logged.
+std::string without_address(std::string_view text, std::string_view address);
+
+// The file name of a subscription's cached copy in the data folder: the
+// SHA-256 of its address, so that the folder's listing does not reveal it.
+std::string cache_file_name(std::string_view address);
+// The file beside it with the validators of the cached copy.
+std::string cache_state_file_name(std::string_view address);
+
+// When a subscription is fetched: at once when it has never been tried in
+// this run (at start, or when just added), then every 30 minutes after the
+// last attempt, whether it worked or not.
+using Clock = std::chrono::steady_clock;
+inline constexpr Clock::duration kRefreshPeriod = std::chrono::minutes(30);
+Clock::time_point refresh_due(std::optional<Clock::time_point> last_attempt, Clock::time_point now);
+
+// How long a fetch may take before it fails.
+inline constexpr std::chrono::seconds kFetchTimeout{30};
+
+// A subscription's body above this size is refused, however the server sends it.
+inline constexpr std::uint64_t kSubscriptionLimit = 10 * 1024 * 1024;
+
+// Why a body of `size` bytes (so far, or as announced) is refused, or nothing.
+std::optional<std::string> body_size_refusal(std::uint64_t size);
+
+// The validators of a cached copy, as the server gave them.
+struct Validators {
+  std::string etag;
+  std::string last_modified;
+  bool operator==(const Validators&) const = default;
+};
+
+// The headers of a conditional request for a subscription whose cached copy
+// carries `validators`: If-None-Match and If-Modified-Since as far as known.
+// None without a cached copy, since a 304 would then leave nothing to show.
+std::vector<std::pair<std::string, std::string>> conditional_headers(const Validators& validators, bool have_copy);
+
+enum class Verdict {
+  kNewCopy,    // read the body; it replaces the cached copy
+  kUnchanged,  // the cached copy is still current
+  kFailed,     // `problem` says why; the cached copy (if any) is still shown
+};
+struct ResponseJudgement {
+  Verdict verdict = Verdict::kFailed;
+  std::string problem;
+};
+
+// What the final status of a fetch (after redirects) means, with a cached
+// copy at hand or not, and the announced length if any.
+ResponseJudgement judge_response(int status, bool have_copy, std::optional<std::uint64_t> content_length);
+
+// One source's part of a day, for the page.
+struct SourceDay {
+  std::string label;                  // the source's title, never an address
+  std::vector<calendar::Event> events;
+  std::string error;                  // why the source shows nothing (or only its last copy), "" when fine
+};
+
+// The JSON the page gets for `day`: the events of all sources, ordered by
+// start, each with its source's label, and one error per failing source.
+//   {"day":"2026-03-29","events":[{"source":"Work","title":"Stand-up",
+//    "start":1774771200000,"end":1774773000000,"allDay":false,"declined":false}],
+//    "errors":[{"source":"Team","error":"the server refused access (HTTP 403)"}]}
+std::string day_json(calendar::LocalDay day, const std::vector<SourceDay>& sources);
+
+// The day asked for by a request of the page for its events
+// ("/calendar/events?day=2026-03-29" on `origin`).
+struct EventsRequest {
+  bool matches = false;                   // whether the address is the events address at all
+  std::optional<calendar::LocalDay> day;  // the day, when the query names a real one
+};
+inline constexpr std::string_view kEventsPath = "/calendar/events";
+EventsRequest read_events_request(std::string_view url, std::string_view origin);
+
+// The event the page hears when a source's events may have changed.
+inline constexpr std::string_view kCalendarsChangedEvent = "dayloft-calendars-changed";
+std::string calendars_changed_script();
+
+// A time block of the user's schedule, for export.
+struct Block {
+  std::string instance_id;
+  std::string title;
+  std::int64_t start_ms = 0;
+  std::int64_t end_ms = 0;
+};
+
+// The blocks as an iCalendar file: one VEVENT per block, its UID made from
+// the block's instance id (so that another app updates rather than
+// duplicates it on the next export), times in UTC, stamped `now_ms`.
+std::string schedule_ics(const std::vector<Block>& blocks, std::int64_t now_ms);
+
+}  // namespace dayloft::calendars

@@ -1,0 +1,282 @@
+#include "core/calendar_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/calendar.h"
+
+namespace dayloft::calendars {
+namespace {
+
+using std::chrono::minutes;
+
+constexpr char kSecret[] = "Zq81xTOKEN";
+
+TEST(CalendarSourceArgument, PathsFileAddressesAndSubscriptions) {
+  struct Case {
+    const char* argument;
+    SourceKind kind;
+    const char* location;
+  };
+  const Case cases[] = {
+      {"work.ics", SourceKind::kFile, "work.ics"},
+      {"/home/someone/My%20Calendar.ics", SourceKind::kFile, "/home/someone/My%20Calendar.ics"},  // a path is not decoded
+      {"notes:work.ics", SourceKind::kFile, "notes:work.ics"},
+      {"file:///tmp/My%20Calendar.ics", SourceKind::kFile, "/tmp/My Calendar.ics"},
+      {"file://localhost/tmp/a.ics", SourceKind::kFile, "/tmp/a.ics"},
+      {"FILE:///tmp/caf%C3%A9.ics", SourceKind::kFile, "/tmp/caf\xC3\xA9.ics"},
+      {"https://cal.example.org/p/Zq81xTOKEN/basic.ics", SourceKind::kSubscription,
+       "https://cal.example.org/p/Zq81xTOKEN/basic.ics"},
+      {"HTTP://Cal.Example.org/x.ics", SourceKind::kSubscription, "http://Cal.Example.org/x.ics"},
+      {"webcal://p01-caldav.example.com/published/2/Zq81xTOKEN", SourceKind::kSubscription,
+       "https://p01-caldav.example.com/published/2/Zq81xTOKEN"},
+      {"Webcals://example.com/c.ics", SourceKind::kSubscription, "https://example.com/c.ics"},
+      {"https://user:pw@example.com:8443/c.ics?k=Zq81xTOKEN", SourceKind::kSubscription,
+       "https://user:pw@example.com:8443/c.ics?k=Zq81xTOKEN"},
+  };
+  for (const Case& c : cases) {
+    const SourceArgument read = read_source_argument(c.argument);
+    EXPECT_FALSE(read.problem) << c.argument << ": " << read.problem.value_or("");
+    EXPECT_EQ(read.kind, c.kind) << c.argument;
+    EXPECT_EQ(read.location, c.location) << c.argument;
+  }
+}
+
+TEST(CalendarSourceArgument, RefusalsSayWhyWithoutRepeatingTheAddress) {
+  struct Case {
+    const char* argument;
+    const char* reason;  // part of the message
+  };
+  const Case cases[] = {
+      {"", "no file or address"},
+      {"ftp://files.example.org/Zq81xTOKEN.ics", "not ftp://"},
+      {"mailto://someone@example.org/Zq81xTOKEN", "only files and https://, http:// and webcal://"},
+      {"https:///Zq81xTOKEN.ics", "names no host"},
+      {"webcal://user@/Zq81xTOKEN", "names no host"},
+      {"https://exa mple.org/Zq81xTOKEN", "spaces"},
+      {"https://example.org/Zq81xTOKEN\n.ics", "control characters"},
+      {"file://server/share/Zq81xTOKEN.ics", "on this computer"},
+      {"file:///", "names no file"},
+  };
+  for (const Case& c : cases) {
+    const SourceArgument read = read_source_argument(c.argument);
+    ASSERT_TRUE(read.problem) << c.argument;
+    EXPECT_NE(read.problem->find(c.reason), std::string::npos) << c.argument << ": " << *read.problem;
+    EXPECT_EQ(read.problem->find(kSecret), std::string::npos) << *read.problem;
+    EXPECT_TRUE(read.location.empty()) << c.argument;
+  }
+}
+
+TEST(CalendarSourceDisplay, TheWindowShowsHostAndLabelNeverTheAddress) {
+  EXPECT_EQ(address_host("https://user:pw@Cal.Example.org:8443/x?y"), "cal.example.org");
+  EXPECT_EQ(address_host("https://[::1]:8080/a"), "[::1]");
+  EXPECT_EQ(address_host("https://example.org?token=1"), "example.org");
+  EXPECT_EQ(address_host("https:///path"), "");
+
+  struct Case {
+    SourceKind kind;
+    const char* location;
+    const char* label;
+    const char* title;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {SourceKind::kSubscription, "https://user:Zq81xTOKEN@cal.example.org/p/Zq81xTOKEN/basic.ics", "Team", "Team",
+       "cal.example.org"},
+      {SourceKind::kSubscription, "https://cal.example.org/p/Zq81xTOKEN/basic.ics", "", "cal.example.org",
+       "cal.example.org"},
+      {SourceKind::kFile, "/home/someone/Calendars/work.ics", "", "work.ics", "/home/someone/Calendars/work.ics"},
+      {SourceKind::kFile, "/home/someone/Calendars/work.ics", "Work", "Work", "/home/someone/Calendars/work.ics"},
+  };
+  for (const Case& c : cases) {
+    const SourceTitle shown = source_title(c.kind, c.location, c.label);
+    EXPECT_EQ(shown.title, c.title) << c.location;
+    EXPECT_EQ(shown.detail, c.detail) << c.location;
+    if (c.kind == SourceKind::kSubscription) {
+      EXPECT_EQ((shown.title + shown.detail).find(kSecret), std::string::npos);
+    }
+  }
+}
+
+TEST(CalendarSourceDisplay, MessagesLoseTheAddressAndItsCredentials) {
+  const std::string address = "https://user:pw@cal.example.org/p/Zq81xTOKEN/basic.ics?key=Zq81xTOKEN";
+  const struct {
+    std::string message;
+    std::string expected;
+  } cases[] = {
+      {"Could not connect to " + address + ": timed out", "Could not connect to cal.example.org: timed out"},
+      {"Redirected from webcal://user:pw@cal.example.org/p/Zq81xTOKEN/basic.ics?key=Zq81xTOKEN",
+       "Redirected from cal.example.org"},
+      {"GET /p/Zq81xTOKEN/basic.ics?key=Zq81xTOKEN failed", "GET  failed"},
+      {"user:pw@cal.example.org refused", "cal.example.org refused"},
+      {"Unacceptable TLS certificate", "Unacceptable TLS certificate"},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = without_address(c.message, address);
+    EXPECT_EQ(shown, c.expected) << c.message;
+    EXPECT_EQ(shown.find(kSecret), std::string::npos);
+    EXPECT_EQ(shown.find("pw@"), std::string::npos);
+  }
+}
+
+TEST(CalendarSourceCache, NamedByAHashOfTheAddress) {
+  const std::string a = cache_file_name("https://cal.example.org/p/Zq81xTOKEN/a.ics");
+  EXPECT_EQ(a.size(), 64u + 4u);
+  EXPECT_TRUE(a.ends_with(".ics"));
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), 64u);
+  EXPECT_EQ(a, cache_file_name("https://cal.example.org/p/Zq81xTOKEN/a.ics"));
+  EXPECT_NE(a, cache_file_name("https://cal.example.org/p/Zq81xTOKEN/b.ics"));
+  const std::string state = cache_state_file_name("https://cal.example.org/p/Zq81xTOKEN/a.ics");
+  EXPECT_EQ(state.substr(0, 64), a.substr(0, 64));
+  EXPECT_NE(state, a);
+}
+
+TEST(CalendarSourceRefresh, AtOnceThenHalfAnHourAfterTheLastAttempt) {
+  const Clock::time_point now{minutes(1000)};
+  EXPECT_EQ(refresh_due(std::nullopt, now), now);
+  EXPECT_EQ(refresh_due(now - minutes(10), now), now + minutes(20));
+  EXPECT_EQ(refresh_due(now - minutes(45), now), now - minutes(15));  // overdue: the caller fetches at once
+}
+
+TEST(CalendarSourceResponse, ConditionalRequestsOnlyWithACopy) {
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  const Validators both{"\"v1\"", "Tue, 15 Dec 2026 10:00:00 GMT"};
+  EXPECT_EQ(conditional_headers(both, true),
+            (Headers{{"If-None-Match", "\"v1\""}, {"If-Modified-Since", "Tue, 15 Dec 2026 10:00:00 GMT"}}));
+  EXPECT_EQ(conditional_headers({"W/\"v2\"", ""}, true), (Headers{{"If-None-Match", "W/\"v2\""}}));
+  EXPECT_EQ(conditional_headers({"", "Tue, 15 Dec 2026 10:00:00 GMT"}, true),
+            (Headers{{"If-Modified-Since", "Tue, 15 Dec 2026 10:00:00 GMT"}}));
+  EXPECT_EQ(conditional_headers(both, false), Headers{});
+}
+
+TEST(CalendarSourceResponse, StatusAndSize) {
+  struct Case {
+    int status;
+    bool have_copy;
+    std::optional<std::uint64_t> length;
+    Verdict verdict;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {200, false, std::nullopt, Verdict::kNewCopy, ""},
+      {200, true, kSubscriptionLimit, Verdict::kNewCopy, ""},
+      {200, true, kSubscriptionLimit + 1, Verdict::kFailed, "the calendar is larger than 10 MiB"},
+      {304, true, std::nullopt, Verdict::kUnchanged, ""},
+      {304, false, std::nullopt, Verdict::kFailed, "the server answered \"not modified\" with no copy kept (HTTP 304)"},
+      {401, true, std::nullopt, Verdict::kFailed, "the server refused access (HTTP 401)"},
+      {403, false, std::nullopt, Verdict::kFailed, "the server refused access (HTTP 403)"},
+      {404, true, std::nullopt, Verdict::kFailed, "the calendar is not on the server any more (HTTP 404)"},
+      {410, true, std::nullopt, Verdict::kFailed, "the calendar is not on the server any more (HTTP 410)"},
+      {429, true, std::nullopt, Verdict::kFailed, "the server asks to be called less often (HTTP 429)"},
+      {503, true, std::nullopt, Verdict::kFailed, "the server failed (HTTP 503)"},
+      {302, true, std::nullopt, Verdict::kFailed, "the server redirected too often or nowhere (HTTP 302)"},
+      {204, true, std::nullopt, Verdict::kFailed, "the server gave no calendar (HTTP 204)"},
+  };
+  for (const Case& c : cases) {
+    const ResponseJudgement judged = judge_response(c.status, c.have_copy, c.length);
+    EXPECT_EQ(judged.verdict, c.verdict) << c.status;
+    EXPECT_EQ(judged.problem, c.problem) << c.status;
+  }
+  EXPECT_FALSE(body_size_refusal(kSubscriptionLimit));
+  EXPECT_EQ(body_size_refusal(kSubscriptionLimit + 1), "the calendar is larger than 10 MiB");
+}
+
+TEST(CalendarDayJson, EventsOfAllSourcesInOrderAndOneErrorPerFailingSource) {
+  const calendar::Event standup{"Stand-up", 1'000, 2'000, false, false};
+  const calendar::Event review{"Review \"Q1\"\nroom 2", 1'500, 3'000, false, true};
+  const calendar::Event holiday{"Holiday", 0, 86'400'000, true, false};
+  const std::vector<SourceDay> sources = {
+      {"Work", {standup}, ""},
+      {"Team", {holiday, review}, ""},
+      {"Broken", {}, "it is not an iCalendar file"},
+      {"Stale", {}, "the server failed (HTTP 503)"},
+  };
+  EXPECT_EQ(day_json({2026, 3, 29}, sources),
+            "{\"day\":\"2026-03-29\",\"events\":["
+            "{\"source\":\"Team\",\"title\":\"Holiday\",\"start\":0,\"end\":86400000,\"allDay\":true,\"declined\":false},"
+            "{\"source\":\"Work\",\"title\":\"Stand-up\",\"start\":1000,\"end\":2000,\"allDay\":false,\"declined\":false},"
+            "{\"source\":\"Team\",\"title\":\"Review \\\"Q1\\\"\\nroom 2\",\"start\":1500,\"end\":3000,\"allDay\":false,"
+            "\"declined\":true}],"
+            "\"errors\":[{\"source\":\"Broken\",\"error\":\"it is not an iCalendar file\"},"
+            "{\"source\":\"Stale\",\"error\":\"the server failed (HTTP 503)\"}]}");
+  EXPECT_EQ(day_json({2026, 1, 2}, {}), "{\"day\":\"2026-01-02\",\"events\":[],\"errors\":[]}");
+  // Bytes that are not UTF-8 still make valid JSON.
+  EXPECT_NE(day_json({2026, 1, 2}, {{"L\xff", {}, "bad"}}).find("L\xEF\xBF\xBD"), std::string::npos);
+}
+
+TEST(CalendarEventsRequest, TheDayOnTheAppsOwnOrigin) {
+  constexpr std::string_view origin = "dayloft://localhost";
+  struct Case {
+    const char* url;
+    bool matches;
+    std::optional<calendar::LocalDay> day;
+  };
+  const Case cases[] = {
+      {"dayloft://localhost/calendar/events?day=2026-03-29", true, calendar::LocalDay{2026, 3, 29}},
+      {"dayloft://localhost/calendar/events?x=1&day=2024-02-29#top", true, calendar::LocalDay{2024, 2, 29}},
+      {"dayloft://localhost/calendar/events?day=2026-02-29", true, std::nullopt},
+      {"dayloft://localhost/calendar/events?day=2026-3-29", true, std::nullopt},
+      {"dayloft://localhost/calendar/events?day=2026-03-29&day=junk", true, std::nullopt},
+      {"dayloft://localhost/calendar/events", true, std::nullopt},
+      {"dayloft://localhost/calendar/events/?day=2026-03-29", false, std::nullopt},
+      {"dayloft://localhost/calendar?day=2026-03-29", false, std::nullopt},
+      {"http://127.0.0.1:5173/calendar/events?day=2026-03-29", false, std::nullopt},
+      {"dayloft://localhost.evil/calendar/events?day=2026-03-29", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const EventsRequest request = read_events_request(c.url, origin);
+    EXPECT_EQ(request.matches, c.matches) << c.url;
+    EXPECT_EQ(request.day, c.day) << c.url;
+  }
+  EXPECT_EQ(calendars_changed_script(), "window.dispatchEvent(new CustomEvent(\"dayloft-calendars-changed\"));");
+}
+
+std::int64_t utc_ms(int year, int month, int day, int hour, int minute) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  return static_cast<std::int64_t>(timegm(&tm)) * 1000;
+}
+
+TEST(ScheduleExport, ReadBackByTheCalendarReaderWithTimesAndTitles) {
+  // 2026-03-29 is the day Berlin moves to summer time: 09:00 local is 07:00 UTC.
+  const std::string long_title = "Write the quarterly report; budget, hiring and the roadmap — with ümlauts, 日本語 and "
+                                 "a backslash \\ that all must survive folding at seventy-five octets";
+  const std::vector<Block> blocks = {
+      {"inst-1", "Deep work, part 1", utc_ms(2026, 3, 29, 7, 0), utc_ms(2026, 3, 29, 8, 30)},
+      {"inst-2", long_title, utc_ms(2026, 3, 29, 9, 0), utc_ms(2026, 3, 29, 9, 15)},
+      {"inst-3", "Line one\nline two", utc_ms(2026, 3, 29, 12, 0), utc_ms(2026, 3, 29, 13, 0)},
+      {"inst-4", "Tomorrow", utc_ms(2026, 3, 30, 7, 0), utc_ms(2026, 3, 30, 8, 0)},
+  };
+  const std::string ics = schedule_ics(blocks, utc_ms(2026, 3, 28, 18, 5));
+  const calendar::DayEvents day = calendar::events_on_day(ics, {2026, 3, 29}, {"Europe/Berlin", {}});
+  ASSERT_TRUE(day.ok()) << day.error;
+  const std::vector<calendar::Event> expected = {
+      {"Deep work, part 1", blocks[0].start_ms, blocks[0].end_ms, false, false},
+      {long_title, blocks[1].start_ms, blocks[1].end_ms, false, false},
+      {"Line one", blocks[2].start_ms, blocks[2].end_ms, false, false},  // the reader keeps a title's first line
+  };
+  EXPECT_EQ(day.events, expected);
+
+  std::istringstream lines(ics);
+  std::vector<std::string> uids;
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_TRUE(line.ends_with('\r')) << line;
+    EXPECT_LE(line.size() - 1, 75u) << line;
+    if (line.starts_with("UID:")) uids.push_back(line.substr(4, line.size() - 5));
+  }
+  EXPECT_EQ(uids, (std::vector<std::string>{"inst-1@dayloft", "inst-2@dayloft", "inst-3@dayloft", "inst-4@dayloft"}));
+  EXPECT_NE(ics.find("DTSTAMP:20260328T180500Z\r\n"), std::string::npos);
+  // The same blocks give the same file: another app updates rather than duplicates.
+  EXPECT_EQ(ics, schedule_ics(blocks, utc_ms(2026, 3, 28, 18, 5)));
+}
+
+}  // namespace
+}  // namespace dayloft::calendars
