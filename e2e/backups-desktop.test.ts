@@ -1,11 +1,11 @@
-// --restore when no copy of the app runs: the launch opens the window with
-// the confirmation. Read and answered through the accessibility bus of the
-// real app, as a user of a screen reader would; the stored lists are read
-// back with --export through the running copy.
-import { readFileSync, writeFileSync } from 'node:fs';
+// The plan files of the app as a user drives it, through the accessibility
+// bus of the real app as a screen reader would: --restore when no copy runs,
+// and Clear All followed by a quit. The stored lists are read back with
+// --export through the running copy.
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
-import { clickAt, desktopFixture, mainWindow, pressKeys } from './support/desktop';
+import { clickAt, desktopFixture, mainWindow, pressKeys, run } from './support/desktop';
 
 const desktop = desktopFixture();
 const LISTS = ['brainDumpTasks', 'goalTasks', 'scheduledTasks'] as const;
@@ -56,5 +56,53 @@ describe('--restore without a running window', () => {
     await expect.poll(exported, { timeout: 10_000 }).toEqual(empty);
     await pressKeys(id, 'ctrl+q');
     expect((await app.exit).code).toBe(0);
+  }, 180_000);
+});
+
+function dayFile(): string {
+  const d = new Date();
+  const name = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}.json`;
+  return join(desktop.home.env.XDG_DATA_HOME, 'tech.orchell.dayloft', 'backups', name);
+}
+
+/** The lists of the day's backup file, as their stored text; null while there is none. */
+function backedUp(): Record<string, string> | null {
+  if (!existsSync(dayFile())) return null;
+  const file = JSON.parse(readFileSync(dayFile(), 'utf8')) as Record<string, unknown>;
+  return Object.fromEntries(LISTS.map((key) => [key, JSON.stringify(file[key])]));
+}
+
+describe('the day\'s backup', () => {
+  test("clearing everything and quitting keeps the morning's plan in the day's file", async () => {
+    const path = join(desktop.home.root, 'morning.json');
+    writeFileSync(
+      path,
+      `{"format":"dayloft-plan","version":1,"savedAt":1797000000000,"day":"Mon Dec 14 2026",` +
+        `"brainDumpTasks":${lists.brainDumpTasks},"goalTasks":${lists.goalTasks},"scheduledTasks":${lists.scheduledTasks}}`,
+    );
+    const app = desktop.launch({ args: ['--restore', path] });
+    const id = await mainWindow();
+    await clickAt(await desktop.untilAccessible('Replace', (a) => a.role === 'push button' && a.name === 'Replace', 90_000));
+    // The morning's plan reaches the day's file.
+    await expect.poll(backedUp, { timeout: 30_000, interval: 500 }).toEqual(lists);
+
+    // The restore's notification lies over the foot of the page: it is closed
+    // (its Close is in the page, below the header bar's).
+    await clickAt(await desktop.untilAccessible('the notification\'s Close', (a) => a.role === 'push button' && a.name === 'Close' && a.extents![1] > 100));
+    // The button sits below the schedule: the page is scrolled to it, from over the task list.
+    const [tx, ty, tw] = (await desktop.untilAccessible('the task list', (a) => a.role === 'heading' && a.name === 'TASKS')).extents!;
+    await run('xdotool', ['mousemove', String(tx + Math.floor(tw / 2)), String(ty), 'click', '--repeat', '30', '--delay', '20', '5']);
+    // WebKit gives a button that opens a dialog the role of a combo box.
+    await clickAt(await desktop.untilAccessible('Clear All Tasks', (a) => a.role === 'combo box' && a.name === 'Clear All Tasks'));
+    await clickAt(await desktop.untilAccessible('Clear All', (a) => a.role === 'push button' && a.name === 'Clear All'));
+    const empty = { brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]' };
+    expect(await exported()).toEqual(empty);
+    // At once, so that the quit is what writes the cleared plan.
+    await pressKeys(id, 'ctrl+q');
+    expect((await app.exit).code).toBe(0);
+
+    expect(backedUp()).toEqual(lists);
+    // The storage holds the cleared plan: the file kept what it replaced.
+    expect(await exported()).toEqual(empty);
   }, 180_000);
 });
