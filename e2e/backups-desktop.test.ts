@@ -1,11 +1,11 @@
 // The plan files of the app as a user drives it, through the accessibility
 // bus of the real app as a screen reader would: --restore when no copy runs,
-// and Clear All followed by a quit. The stored lists are read back with
+// Clear All followed by a quit, and a backups folder with no room left. The stored lists are read back with
 // --export through the running copy.
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { describe, expect, test } from 'vitest';
-import { clickAt, desktopFixture, mainWindow, pressKeys, run } from './support/desktop';
+import { clickAt, desktopFixture, mainWindow, pressKeys, run, until } from './support/desktop';
 
 const desktop = desktopFixture();
 const LISTS = ['brainDumpTasks', 'goalTasks', 'scheduledTasks'] as const;
@@ -104,5 +104,47 @@ describe('the day\'s backup', () => {
     expect(backedUp()).toEqual(lists);
     // The storage holds the cleared plan: the file kept what it replaced.
     expect(await exported()).toEqual(empty);
+  }, 180_000);
+});
+
+describe('a backup that cannot be written', () => {
+  test('shows the reason on the warning bar, leaves the stored plan alone, and the next change that can be written clears it', async ({ skip }) => {
+    // A tiny file system of its own for the backups folder, filled up.
+    const backups = dirname(dayFile());
+    mkdirSync(backups, { recursive: true, mode: 0o700 });
+    try {
+      await run('mount', ['-t', 'tmpfs', '-o', 'size=64k,mode=0700', 'tmpfs', backups]);
+    } catch (error) {
+      skip(`a small file system cannot be mounted here: ${(error as Error).message}`);
+    }
+    desktop.afterApps(() => run('umount', ['-l', backups]).catch(() => undefined));
+    await run('sh', ['-c', `cat /dev/zero > '${backups}/filler' 2>/dev/null || true`]);
+
+    const path = join(desktop.home.root, 'plan.json');
+    writeFileSync(
+      path,
+      `{"format":"dayloft-plan","version":1,"savedAt":1797000000000,"day":"Mon Dec 14 2026",` +
+        `"brainDumpTasks":${lists.brainDumpTasks},"goalTasks":${lists.goalTasks},"scheduledTasks":${lists.scheduledTasks}}`,
+    );
+    const app = desktop.launch({ args: ['--restore', path] });
+    const id = await mainWindow();
+    await clickAt(await desktop.untilAccessible('Replace', (a) => a.role === 'push button' && a.name === 'Replace', 90_000));
+
+    const failed = /^Your plan could not be backed up: .*No space left on device\. The next change tries again\.$/;
+    const warning = await desktop.untilAccessible('the warning', (a) => a.role === 'label' && failed.test(a.name), 30_000);
+    // Between the header bar and the page, as the other warnings of the bar.
+    const page = (await desktop.accessibles()).find((a) => a.role === 'document web')!;
+    expect(page.extents![1]).toBeGreaterThanOrEqual(warning.extents![1] + warning.extents![3]);
+    expect(await exported()).toEqual(lists);
+    expect(readFileSync(join(backups, 'filler')).length).toBeGreaterThan(0);
+    expect(existsSync(dayFile())).toBe(false);
+
+    // Room again: the next change reaches the day's file and the bar goes.
+    rmSync(join(backups, 'filler'));
+    await pressKeys(id, 'ctrl+z');
+    await until('the warning to go', async () => ((await desktop.accessibles()).some((a) => failed.test(a.name)) ? undefined : true), 30_000);
+    expect(backedUp()).toEqual({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]' });
+    await pressKeys(id, 'ctrl+q');
+    expect((await app.exit).code).toBe(0);
   }, 180_000);
 });
