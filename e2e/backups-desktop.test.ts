@@ -108,17 +108,21 @@ describe('the day\'s backup', () => {
 });
 
 describe('a backup that cannot be written', () => {
-  test('shows the reason on the warning bar, leaves the stored plan alone, and the next change that can be written clears it', async ({ skip }) => {
-    // A tiny file system of its own for the backups folder, filled up.
+  test.for([
+    ['a full backups folder', 'size=64k,mode=0700', 'No space left on device'],
+    ['a read-only backups folder', 'size=64k,mode=0700,ro', 'Read-only file system'],
+  ])('%s: the reason on the warning bar, the stored plan left alone, and the next change that can be written clears it', { timeout: 180_000 }, async ([, options, cause], { skip }) => {
+    // A tiny file system of its own for the backups folder.
     const backups = dirname(dayFile());
     mkdirSync(backups, { recursive: true, mode: 0o700 });
     try {
-      await run('mount', ['-t', 'tmpfs', '-o', 'size=64k,mode=0700', 'tmpfs', backups]);
+      await run('mount', ['-t', 'tmpfs', '-o', options, 'tmpfs', backups]);
     } catch (error) {
       skip(`a small file system cannot be mounted here: ${(error as Error).message}`);
     }
     desktop.afterApps(() => run('umount', ['-l', backups]).catch(() => undefined));
-    await run('sh', ['-c', `cat /dev/zero > '${backups}/filler' 2>/dev/null || true`]);
+    const full = !options.includes('ro');
+    if (full) await run('sh', ['-c', `cat /dev/zero > '${backups}/filler' 2>/dev/null || true`]);
 
     const path = join(desktop.home.root, 'plan.json');
     writeFileSync(
@@ -130,21 +134,22 @@ describe('a backup that cannot be written', () => {
     const id = await mainWindow();
     await clickAt(await desktop.untilAccessible('Replace', (a) => a.role === 'push button' && a.name === 'Replace', 90_000));
 
-    const failed = /^Your plan could not be backed up: .*No space left on device\. The next change tries again\.$/;
-    const warning = await desktop.untilAccessible('the warning', (a) => a.role === 'label' && failed.test(a.name), 30_000);
+    // The day's file by its own name, not the temporary file the write went to.
+    const failed = `Your plan could not be backed up: cannot write ${dayFile()}: ${cause}. The next change tries again.`;
+    const warning = await desktop.untilAccessible('the warning', (a) => a.role === 'label' && a.name === failed, 30_000);
     // Between the header bar and the page, as the other warnings of the bar.
     const page = (await desktop.accessibles()).find((a) => a.role === 'document web')!;
     expect(page.extents![1]).toBeGreaterThanOrEqual(warning.extents![1] + warning.extents![3]);
     expect(await exported()).toEqual(lists);
-    expect(readFileSync(join(backups, 'filler')).length).toBeGreaterThan(0);
     expect(existsSync(dayFile())).toBe(false);
 
     // Room again: the next change reaches the day's file and the bar goes.
-    rmSync(join(backups, 'filler'));
+    if (full) rmSync(join(backups, 'filler'));
+    else await run('mount', ['-o', 'remount,rw', backups]);
     await pressKeys(id, 'ctrl+z');
-    await until('the warning to go', async () => ((await desktop.accessibles()).some((a) => failed.test(a.name)) ? undefined : true), 30_000);
+    await until('the warning to go', async () => ((await desktop.accessibles()).some((a) => a.name === failed) ? undefined : true), 30_000);
     expect(backedUp()).toEqual({ brainDumpTasks: '[]', goalTasks: '[]', scheduledTasks: '[]' });
     await pressKeys(id, 'ctrl+q');
     expect((await app.exit).code).toBe(0);
-  }, 180_000);
+  });
 });
