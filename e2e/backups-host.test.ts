@@ -2,8 +2,8 @@
 // open and with the disk against it: --help, --export starting no window, a
 // kill -9 at any moment of the writes, and a backups folder that refuses them.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { basename, join } from 'node:path';
 import { afterEach, describe, expect, it } from 'vitest';
 import { hostBinary } from './support/server';
 import { dayloftWindows, launchApp, run } from './support/desktop';
@@ -36,6 +36,11 @@ async function seeded(blocks: number) {
   const session = await startWebKitSession({ home, bus });
   await openWithStorage(session.driver, '/', storage, 60_000);
   await session.stop();
+  // The seeding session's first page ran on empty storage and its plan went
+  // to the day's file before the storage above was written behind its back.
+  // That file is the seeding's, not the stored plan's: the tests start
+  // without it.
+  rmSync(backups(), { recursive: true, force: true });
   return storage;
 }
 
@@ -80,30 +85,39 @@ describe('the command line', () => {
 });
 
 describe('backup files', () => {
-  it('a kill -9 at any moment leaves only complete files that parse', async () => {
+  it('a kill -9 at any moment leaves only complete files that hold the stored plan', async () => {
     // A year of blocks: a write of about a megabyte.
-    await seeded(2_920);
+    const storage = await seeded(2_920);
     const out = join(home!.root, 'plan.json');
-    for (let i = 0; i < 8; i++) {
+    const holdsTheStoredPlan = (path: string) => {
+      const file = parsed(path);
+      expect(file.format, path).toBe('dayloft-plan');
+      for (const key of LISTS) expect(JSON.stringify(file[key]), `${path} ${key}`).toBe(storage[key]);
+    };
+    // One whole run: the export and the day's file, and how long a run takes
+    // on this machine, so that the kills below fall all over it.
+    const begun = Date.now();
+    expect((await launchApp(hostBinary('dayloft'), ['--export', out], env()).exit).code).toBe(0);
+    const runMs = Date.now() - begun;
+    const dayFile = join(backups(), readdirSync(backups())[0]);
+    for (const path of [out, dayFile]) holdsTheStoredPlan(path);
+    const kills = 8;
+    for (let i = 0; i < kills; i++) {
       const app = launchApp(hostBinary('dayloft'), ['--export', out], env());
-      await new Promise((r) => setTimeout(r, 300 + i * 250));
+      await new Promise((r) => setTimeout(r, 200 + Math.round((i / (kills - 1)) * runMs)));
       app.child.kill('SIGKILL');
       await app.exit;
-      // Whatever the moment of the kill, each file is a whole plan file.
-      const plans = [out, ...readdirSync(backups()).filter((n) => /^\d{4}-\d\d-\d\d\.json$/.test(n)).map((n) => join(backups(), n))];
-      for (const path of plans.filter((p) => existsSync(p))) {
-        const file = parsed(path);
-        expect(file.format).toBe('dayloft-plan');
-        for (const key of LISTS) expect(Array.isArray(file[key])).toBe(true);
-      }
+      // Whatever the moment of the kill, each file is the whole stored plan,
+      // old or new, and no other day file appeared.
+      const days = readdirSync(backups()).filter((n) => /^\d{4}-\d\d-\d\d\.json$/.test(n));
+      expect(days.map((n) => join(backups(), n))).toEqual([dayFile]);
+      for (const path of [out, dayFile]) holdsTheStoredPlan(path);
     }
     // A run that finishes tidies away what a killed write left behind.
     expect((await launchApp(hostBinary('dayloft'), ['--export', out], env()).exit).code).toBe(0);
-    const names = readdirSync(backups());
-    expect(names).toHaveLength(1);
-    expect(parsed(join(backups(), names[0])).format).toBe('dayloft-plan');
-    expect(parsed(out).format).toBe('dayloft-plan');
-  }, 240_000);
+    expect(readdirSync(backups())).toEqual([basename(dayFile)]);
+    for (const path of [out, dayFile]) holdsTheStoredPlan(path);
+  }, 400_000);
 
   it('a full disk keeps the earlier backups as they were and says why on the warning bar', async () => {
     const storage = await seeded(2_920);

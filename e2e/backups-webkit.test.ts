@@ -159,4 +159,49 @@ describe('plan files in the app', () => {
     const now = await stored();
     for (const key of LISTS) expect(JSON.stringify(file[key])).toBe(now[key]);
   });
+
+  /** Runs a second launch of the app, which hands its command line to the running one. */
+  const secondLaunch = (args: string[]) =>
+    run(hostBinary('dayloft-automation'), args, { env: { ...process.env, ...home.env, DBUS_SESSION_BUS_ADDRESS: bus.address } });
+
+  it('--restore through the running window asks in it; Replace restores the stored text and Ctrl+Z undoes it', async () => {
+    const original = plan();
+    const path = join(home.root, 'restore me.json');
+    writeFileSync(
+      path,
+      `{"format":"dayloft-plan","version":1,"savedAt":1797000000000,"day":"Mon Dec 14 2026","brainDumpTasks":${original.brainDumpTasks},` +
+        `"goalTasks":${original.goalTasks},"scheduledTasks":${original.scheduledTasks}}`,
+    );
+    await openWithStorage(session.driver, '/', {}, 60_000);
+    const empty = await stored();
+
+    const { stdout, stderr } = await secondLaunch(['--restore', path]);
+    expect([stdout, stderr]).toEqual(['', '']);
+    await expect.poll(dialogText, { timeout: 10_000 }).toContain(
+      'Replace your plan with the one from Mon Dec 14 2026? It has 2 tasks, 1 goal and 2 scheduled blocks.',
+    );
+    // Nothing changes before the answer.
+    expect(await stored()).toEqual(empty);
+    await pressIn($.openDialogButton, 'Replace');
+    await expect.poll(stored).toEqual(original);
+
+    await session.driver.executeScript('document.activeElement?.blur()');
+    await session.driver.actions().keyDown('\uE009').sendKeys('z').keyUp('\uE009').perform();
+    await expect.poll(stored).toEqual(empty);
+  });
+
+  it.each([
+    ['not a plan.json', '{"format":"something-else"}', /^“not a plan\.json” was not restored: it is not a Dayloft plan file\. Your plan is unchanged\.$/],
+    ['missing.json', null, /^“missing\.json” was not restored: it cannot be read \(.*No such file or directory\)\. Your plan is unchanged\.$/],
+  ])('--restore of a refused file (%s) says so in one notification and changes nothing', async (name, text, message) => {
+    await openWithStorage(session.driver, '/', plan(), 60_000);
+    const before = await stored();
+    const path = join(home.root, name);
+    if (text !== null) writeFileSync(path, text);
+    await secondLaunch(['--restore', path]);
+    await expect.poll(notifications, { timeout: 10_000 }).toHaveLength(1);
+    expect(await notifications()).toEqual([expect.stringMatching(message)]);
+    expect(await dialogText()).toBe(null);
+    expect(await stored()).toEqual(before);
+  });
 });

@@ -15,7 +15,7 @@ const TASKS = 50;
 const at = (dayOffset: number, h: number, m = 0) => new Date(2026, 11, 14 + dayOffset, h, m).getTime();
 
 /** Storage items for `blocks` time blocks spread over 50 tasks and many days. */
-function seed(blocks: number, completedShare = 0): Record<string, string> {
+export function seed(blocks: number, completedShare = 0): Record<string, string> {
   const tasks: Task[] = Array.from({ length: TASKS }, (_, i) => ({
     id: `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`,
     content: `Task number ${i} with a line of text`,

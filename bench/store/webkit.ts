@@ -6,15 +6,15 @@ import { build, type Rolldown } from 'vite';
 import { openPath, startWebKitSession } from '../../e2e/support/webkit';
 import { table, type SizeResult } from './storeBench';
 
-/** The page-side benchmark as one script that defines `DayloftStoreBench`. */
-async function pageBundle(): Promise<string> {
+/** A page-side benchmark module as one script that defines the global `name`. */
+export async function pageBundle(entry = new URL('./pageEntry.ts', import.meta.url), name = 'DayloftStoreBench'): Promise<string> {
   const out = await build({
     configFile: false,
     logLevel: 'error',
     build: {
       write: false,
       minify: false,
-      lib: { entry: fileURLToPath(new URL('./pageEntry.ts', import.meta.url)), formats: ['iife'], name: 'DayloftStoreBench' },
+      lib: { entry: fileURLToPath(entry), formats: ['iife'], name },
     },
   });
   const result = (Array.isArray(out) ? out[0] : out) as Rolldown.RolldownOutput;

@@ -1,5 +1,6 @@
 """Prints the accessible objects of a running application that are showing,
-one JSON object a line: role, name, states and screen extents. The end-to-end
+one JSON object a line: role, name, description, text, states and screen
+extents. The end-to-end
 tests read native menus and the header bar through it, as a screen reader
 would. Usage: python3 atspi.py APP_NAME"""
 import json
@@ -25,9 +26,21 @@ def walk(node, depth=0):
             extents = [box.x, box.y, box.width, box.height]
         except Exception:
             extents = None
+        try:
+            description = node.get_description() or ""
+        except Exception:
+            description = ""
+        text = ""
+        try:
+            if node.get_text_iface() is not None:
+                text = Atspi.Text.get_text(node, 0, -1) or ""
+        except Exception:
+            pass
         print(json.dumps({
             "role": node.get_role_name(),
             "name": node.get_name() or "",
+            "description": description,
+            "text": text,
             "checked": states.contains(Atspi.StateType.CHECKED),
             "editable": states.contains(Atspi.StateType.EDITABLE),
             "focused": states.contains(Atspi.StateType.FOCUSED),

@@ -110,6 +110,10 @@ export async function pressKeys(id: string, keys: string): Promise<void> {
 export interface Accessible {
   role: string;
   name: string;
+  /** What the object is described by (a dialog's aria-describedby text, for one). */
+  description: string;
+  /** The object's own text, for objects that have text ("" for others). */
+  text: string;
   checked: boolean;
   editable: boolean;
   focused: boolean;

@@ -4,8 +4,10 @@
 #include <jsc/jsc.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/backups.h"
@@ -27,6 +29,23 @@ LocalDay today() {
   return {g_date_time_get_year(now), g_date_time_get_month(now), g_date_time_get_day_of_month(now)};
 }
 
+// Why a write failed, in the system's words ("No space left on device"), for
+// messages that name the file themselves: GLib's own message names the
+// temporary file the text went to, which the user never chose or sees.
+std::string write_failure(const GError* error) {
+  static constexpr std::pair<GFileError, int> kCauses[] = {
+      {G_FILE_ERROR_NOSPC, ENOSPC}, {G_FILE_ERROR_ROFS, EROFS},   {G_FILE_ERROR_ACCES, EACCES},
+      {G_FILE_ERROR_PERM, EPERM},   {G_FILE_ERROR_IO, EIO},       {G_FILE_ERROR_NOENT, ENOENT},
+      {G_FILE_ERROR_NOTDIR, ENOTDIR}, {G_FILE_ERROR_ISDIR, EISDIR}, {G_FILE_ERROR_NAMETOOLONG, ENAMETOOLONG},
+  };
+  if (error->domain == G_FILE_ERROR) {
+    for (const auto& [code, number] : kCauses) {
+      if (error->code == code) return g_strerror(number);
+    }
+  }
+  return error->message;
+}
+
 // Replaces `path` whole: the text goes to a temporary file beside it, is
 // flushed to the disk and renamed over it, so a crash at any moment leaves
 // the old file or the new one.
@@ -36,7 +55,7 @@ bool write_whole(const std::string& path, const std::string& text, int mode, std
   if (g_file_set_contents_full(path.c_str(), text.data(), static_cast<gssize>(text.size()), flags, mode, &error)) {
     return true;
   }
-  reason = error->message;
+  reason = write_failure(error);
   return false;
 }
 
@@ -100,6 +119,8 @@ void write_backup(Shell& shell, const Plans::Backup& backup) {
     set_problem(shell, "");
     tidy_backups(folder, name);
     return;
+  } else {
+    reason = "cannot write " + path + ": " + reason;
   }
   g_printerr("%s: the plan could not be backed up: %s\n", shell.context.identity.product_name.c_str(), reason.c_str());
   set_problem(shell, "Your plan could not be backed up: " + reason + ". The next change tries again.");

@@ -1,0 +1,51 @@
+// The page's side of the backup benchmark, bundled by backupWrite.ts and
+// called through WebDriver on the app's origin: the plan of a loaded store,
+// its plan file text, and the message that hands it to the host.
+import { loadState } from '../../page/store/persistence';
+import { planFileText } from '../../page/store/planFile';
+import type { StoreState } from '../../page/store/state';
+import { hostChannel } from '../../page/view/hostPlan';
+import { memoryStorageOf, seed } from '../store/storeBench';
+
+let items: Record<string, string> = {};
+let state: StoreState | undefined;
+let text = '';
+
+const now = () => performance.timeOrigin + performance.now();
+
+function loaded(): StoreState {
+  return loadState(memoryStorageOf(items), Date.now()).state;
+}
+
+/** Seeds a plan of `blocks` blocks; the plan file's length in characters. */
+export function prepare(blocks: number): number {
+  items = seed(blocks);
+  state = loaded();
+  text = planFileText(state, Date.now());
+  return text.length;
+}
+
+/**
+ * Ms to make the plan text. `cold`: from a store just loaded, whose records
+ * have not been serialised yet; otherwise from one whose records' stored
+ * form is cached, as after the start's writes and after every change.
+ */
+export function makeText(cold: boolean): number {
+  if (cold || !state) state = loaded();
+  const t0 = performance.now();
+  text = planFileText(state, Date.now());
+  return performance.now() - t0;
+}
+
+/**
+ * Hands the plan to the host as a rollover does (written at once rather than
+ * after a quiet moment). Returns when, in epoch ms, the message was posted,
+ * and how long the call itself took.
+ */
+export function post(): { at: number; callMs: number } {
+  const host = hostChannel();
+  if (!host) throw new Error('no host channel: this is not the app on its own origin');
+  const at = now();
+  host.postMessage({ type: 'plan', text, empty: false, now: true });
+  return { at, callMs: now() - at };
+}
