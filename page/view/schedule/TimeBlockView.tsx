@@ -1,5 +1,4 @@
 import { memo, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
-import { useDraggable } from '@dnd-kit/core';
 import type { TimeBlock } from '../../store/types';
 import { isCompleted } from '../../store/tasks';
 import { CrossIcon } from '../../theme/icons';
@@ -8,6 +7,7 @@ import { MINUTE_MS, DEFAULT_DURATION_MINUTES, offsetOfDate } from './geometry';
 import { endForHeight, resizeStep } from './resize';
 import { resizeState, useResizeState } from './resizeState';
 import { pageEdgeScroller } from '../dnd/edgeAutoScroll';
+import { useDraggable } from '../dnd/layer';
 import { blockPayload } from '../dnd/payload';
 import styles from './TimeBlockView.module.css';
 import { classNames } from '../../theme/classNames';
@@ -44,8 +44,8 @@ interface BlockContentProps {
   onRemove(instanceId: string): void;
 }
 
-// Every block view redraws when the drop target changes during a drag; its
-// text rarely changes, so it is drawn by a memoised component.
+// A block view redraws while it is resized, and when it is picked up or
+// dropped; its text rarely changes, so it is drawn by a memoised component.
 const BlockContent = memo(function BlockContent({ instanceId, content, completed, minutes, rangeText, showBadge, onRemove }: BlockContentProps) {
   return (
     <>
@@ -94,11 +94,8 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
     () => blockPayload({ instanceId, task }, new Date(startMs), new Date(endTimeMs)),
     [instanceId, task, startMs, endTimeMs],
   );
-  const { attributes, listeners, setNodeRef, setActivatorNodeRef, isDragging } = useDraggable({
-    id: instanceId,
-    data: payload,
-    disabled: resizing || shared.isResizing,
-  });
+  const { look, setNodeRef, setActivatorRef, activator } = useDraggable(instanceId, payload, { disabled: resizing || shared.isResizing });
+  const isDragging = look.dragging;
 
   useEffect(() => {
     // Where the pointer was last seen while resizing: when the page scrolls
@@ -187,17 +184,15 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
       data-testid="time-block"
     >
       <div
-        ref={setActivatorNodeRef}
+        ref={setActivatorRef}
         className={styles.dragArea}
         style={{ height: Math.max(0, height - RESIZE_HANDLE_HEIGHT) }}
-        {...attributes}
+        {...activator}
         // A group, not a button, so that its "Remove from schedule" stays a
         // control of its own to assistive technology.
         role="group"
-        aria-pressed={undefined}
         aria-roledescription="draggable time block"
         aria-label={`${task.content}, ${formatTimeRange(clockTimeOf(start), clockTimeOf(end))}`}
-        {...listeners}
       >
         <BlockContent
           instanceId={instanceId}

@@ -1,5 +1,5 @@
 import { memo, useMemo } from 'react';
-import { useDroppable } from '@dnd-kit/core';
+import { useDroppable } from '../dnd/layer';
 import { slotPayload } from '../dnd/payload';
 import { slotLabel, type TimeSlotDescriptor } from './geometry';
 
@@ -18,7 +18,7 @@ export interface TimeSlotProps {
 export const TimeSlot = memo(function TimeSlot({ slot, day, hourHeight }: TimeSlotProps) {
   const { hour, minute } = slot;
   const data = useMemo(() => slotPayload(day, hour, minute), [day, hour, minute]);
-  const { setNodeRef } = useDroppable({ id: slot.id, data });
+  const setNodeRef = useDroppable(slot.id, data);
   return (
     <div
       ref={setNodeRef}
