@@ -1,4 +1,4 @@
-import { useCallback, useRef, useSyncExternalStore } from 'react';
+import { useRef, useSyncExternalStore } from 'react';
 import { valueStore } from '../../store/externalStore';
 
 /**
@@ -90,26 +90,20 @@ export const dragSession = {
   },
   /** Calls the listener whenever the item's look changes; returns the unsubscribe. */
   subscribeLook(id: string, listener: () => void): () => void {
-    const own = () => listener();
+    // One entry per subscription, so that a listener subscribed twice is told twice.
+    const entry = () => listener();
     const list = lookListeners.get(id);
-    if (list) list.push(own);
-    else lookListeners.set(id, [own]);
+    if (list) list.push(entry);
+    else lookListeners.set(id, [entry]);
     return () => {
       const now = lookListeners.get(id);
-      if (!now) return;
-      const rest = now.filter((l) => l !== own);
-      if (rest.length > 0) lookListeners.set(id, rest);
-      else lookListeners.delete(id);
+      const at = now ? now.indexOf(entry) : -1;
+      if (at < 0) return;
+      if (now!.length === 1) lookListeners.delete(id);
+      else now!.splice(at, 1);
     };
   },
 };
-
-/** How the item is drawn; the calling view redraws only when that changes. */
-export function useItemLook(id: string): ItemLook {
-  const subscribe = useCallback((listener: () => void) => dragSession.subscribeLook(id, listener), [id]);
-  const get = useCallback(() => dragSession.lookOf(id), [id]);
-  return useSyncExternalStore(subscribe, get, get);
-}
 
 /**
  * A value derived from the drag session; the calling view redraws only when

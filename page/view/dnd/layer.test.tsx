@@ -36,11 +36,11 @@ function place(node: HTMLElement | null, rect: Rect) {
 function Row({ id, index, disabled = false }: { id: string; index: number; disabled?: boolean }) {
   count(id);
   const data = useMemo(() => ({ source: 'braindump', taskId: id, content: id }), [id]);
-  const { look, setNodeRef, activator } = useDraggable(id, data, { droppable: true, disabled });
+  const { look, nodeRef, activator } = useDraggable(id, data, { droppable: true, disabled });
   return (
     <li
       ref={(node) => {
-        setNodeRef(node);
+        nodeRef.current = node;
         place(node, rowRect(index));
       }}
       {...activator}
@@ -57,11 +57,11 @@ function Row({ id, index, disabled = false }: { id: string; index: number; disab
 function Slot({ index }: { index: number }) {
   const id = `slot-${index}`;
   const data = useMemo(() => slotPayload(new Date(2026, 2, 10), 8 + Math.floor(index / 4), (index % 4) * 15), [index]);
-  const setNodeRef = useDroppable(id, data);
+  const nodeRef = useDroppable(id, data);
   return (
     <div
       ref={(node) => {
-        setNodeRef(node);
+        nodeRef.current = node;
         place(node, slotRect(index));
       }}
     />
@@ -71,13 +71,13 @@ function Slot({ index }: { index: number }) {
 function Block() {
   count('block');
   const data = useMemo(() => ({ source: 'scheduledTask' }), []);
-  const { look, setNodeRef, setActivatorRef, activator } = useDraggable('block', data);
+  const { look, nodeRef, setActivatorRef, activator } = useDraggable('block', data);
   return (
     <div
       data-testid="block"
       data-dragging={look.dragging}
       ref={(node) => {
-        setNodeRef(node);
+        nodeRef.current = node;
         place(node, { ...slotRect(0), height: 30 });
       }}
     >

@@ -1,9 +1,9 @@
-import { useCallback, useLayoutEffect, useMemo, type KeyboardEvent, type PointerEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useState, type KeyboardEvent, type PointerEvent, type RefObject } from 'react';
 import { valueStore } from '../../store/externalStore';
 import { sortShift, type Span } from '../tasklist/sorting';
 import { announcements } from './announcements';
 import { bestTarget, type MeasuredTarget, type Rect } from './collision';
-import { dragSession, useItemLook, type DragNode, type DragSession, type ItemLook, type Point } from './dragSession';
+import { dragSession, type DragNode, type DragSession, type ItemLook, type Point } from './dragSession';
 import { dragEdgeScroll } from './edgeAutoScroll';
 import { KeyboardSensor, PICK_UP_KEYS } from './keyboardSensor';
 import { PointerSensor } from './pointerSensor';
@@ -14,15 +14,43 @@ import type { DragControl, Sensor } from './sensor';
 // Every move is resolved here at once (target, sorting, looks), so whatever
 // reads the drag session sees the target under the item at that moment.
 
-/** An item that takes part in drags, as its view registered it. */
-interface Registration {
-  readonly id: string;
-  /** Its payload, as last drawn. */
-  data: object;
+/**
+ * An item that takes part in drags, as its view registered it. It is also
+ * the ref of the item's element: the element is known as soon as it is drawn,
+ * with no callback made for each item.
+ */
+class Registration {
   /** The element whose rectangle is dragged, and dropped on. */
-  node: HTMLElement | null;
-  /** Whether it can be picked up now. */
-  draggable: boolean;
+  node: HTMLElement | null = null;
+
+  constructor(
+    readonly id: string,
+    /** Its payload, as last drawn. */
+    public data: object,
+    /** Whether it can be picked up now. */
+    public draggable: boolean,
+  ) {}
+
+  get current(): HTMLElement | null {
+    return this.node;
+  }
+
+  set current(node: HTMLElement | null) {
+    this.node = node;
+    if (node) registrationOf.set(node, this);
+  }
+}
+
+/** The ref of an element inside the dragged one that alone picks the item up. */
+class ActivatorRef {
+  current: HTMLElement | null = null;
+
+  constructor(private readonly reg: Registration) {}
+
+  set(node: HTMLElement | null) {
+    this.current = node;
+    if (node) registrationOf.set(node, this.reg);
+  }
 }
 
 /**
@@ -222,75 +250,73 @@ export interface ActivatorProps {
   onKeyDown(event: KeyboardEvent<Element>): void;
 }
 
-export interface Draggable {
+// Shared by every item: the handlers find the item from the element they are called on.
+const activatorProps = (disabled: boolean): ActivatorProps =>
+  Object.freeze({
+    tabIndex: 0,
+    'aria-disabled': disabled,
+    'aria-describedby': INSTRUCTIONS_ID,
+    onPointerDown: onActivatorPointerDown,
+    onKeyDown: onActivatorKeyDown,
+  });
+const ENABLED = activatorProps(false);
+const DISABLED = activatorProps(true);
+
+export interface Draggable<E extends HTMLElement = HTMLElement> {
   /** How the item is drawn: at rest, dragged, or moved aside. */
   look: ItemLook;
-  /** For the element that is dragged (and dropped on, for a droppable item); it picks the item up too unless another element does. */
-  setNodeRef(node: HTMLElement | null): void;
-  /** For an element inside the dragged one that alone picks it up. */
+  /** The ref of the element that is dragged (and dropped on, for a droppable item); it picks the item up too unless another element does. */
+  nodeRef: RefObject<E | null>;
+  /** For an element inside the dragged one that alone picks the item up. */
   setActivatorRef(node: HTMLElement | null): void;
   activator: ActivatorProps;
 }
 
-function useRegistration(id: string, data: object, draggable: boolean, droppable: boolean): Registration {
-  const reg = useMemo<Registration>(() => ({ id, data, node: null, draggable }), [id]); // eslint-disable-line react-hooks/exhaustive-deps -- one registration per item, kept up to date below
-  // Read by the next press or drop target; no view reads them, so they are
-  // kept on the registration as drawn rather than through an effect.
+/**
+ * Keeps one registration per item, with its latest payload: the next press
+ * and the next drop read them, no view does, so they are updated as drawn
+ * rather than through an effect. A droppable item is a drop target from the
+ * first paint on. A long list has one of these per row, so it is kept to a
+ * single object and a single effect.
+ */
+function useRegistration(id: string, data: object, draggable: boolean, droppable: boolean, onLook?: (look: ItemLook) => void): Registration {
+  const reg = useMemo(() => new Registration(id, data, draggable), [id]); // eslint-disable-line react-hooks/exhaustive-deps -- kept up to date below
   reg.data = data;
   reg.draggable = draggable;
-  useLayoutEffect(() => {
-    if (!droppable) return;
-    droppables.set(reg.id, reg);
-    if (active) active.targets = null;
+  useEffect(() => {
+    if (droppable) {
+      droppables.set(reg.id, reg);
+      if (active) active.targets = null;
+    }
+    const stop = onLook && dragSession.subscribeLook(reg.id, () => onLook(dragSession.lookOf(reg.id)));
+    // A look that changed before this effect ran.
+    onLook?.(dragSession.lookOf(reg.id));
     return () => {
+      stop?.();
+      if (!droppable) return;
       if (droppables.get(reg.id) === reg) droppables.delete(reg.id);
       if (active) active.targets = null;
     };
-  }, [reg, droppable]);
+  }, [reg, droppable, onLook]);
   return reg;
 }
 
 /**
  * Makes an item draggable: `data` is its payload; a disabled item cannot be
- * picked up (a droppable one stays a drop target).
+ * picked up (a droppable one stays a drop target). The calling view redraws
+ * only when the item's own look changes.
  */
-export function useDraggable(id: string, data: object, { disabled = false, droppable = false } = {}): Draggable {
-  const reg = useRegistration(id, data, !disabled, droppable);
-  const setNodeRef = useCallback(
-    (node: HTMLElement | null) => {
-      reg.node = node;
-      if (node) registrationOf.set(node, reg);
-    },
-    [reg],
-  );
-  const setActivatorRef = useCallback(
-    (node: HTMLElement | null) => {
-      if (node) registrationOf.set(node, reg);
-    },
-    [reg],
-  );
-  const activator = useMemo<ActivatorProps>(
-    () => ({
-      tabIndex: 0,
-      'aria-disabled': disabled,
-      'aria-describedby': INSTRUCTIONS_ID,
-      onPointerDown: onActivatorPointerDown,
-      onKeyDown: onActivatorKeyDown,
-    }),
-    [disabled],
-  );
-  return { look: useItemLook(id), setNodeRef, setActivatorRef, activator };
+export function useDraggable<E extends HTMLElement>(id: string, data: object, { disabled = false, droppable = false } = {}): Draggable<E> {
+  // The state setter is the same function for the view's lifetime, so the subscription is made once.
+  const [look, setLook] = useState(() => dragSession.lookOf(id));
+  const reg = useRegistration(id, data, !disabled, droppable, setLook);
+  const activatorRef = useMemo(() => new ActivatorRef(reg), [reg]);
+  return { look, nodeRef: reg as RefObject<E | null>, setActivatorRef: useCallback((node) => activatorRef.set(node), [activatorRef]), activator: disabled ? DISABLED : ENABLED };
 }
 
 /** Makes an element a drop target with `data` as its payload; returns the ref for the element. */
-export function useDroppable(id: string, data: object): (node: HTMLElement | null) => void {
-  const reg = useRegistration(id, data, false, true);
-  return useCallback(
-    (node: HTMLElement | null) => {
-      reg.node = node;
-    },
-    [reg],
-  );
+export function useDroppable<E extends HTMLElement>(id: string, data: object): RefObject<E | null> {
+  return useRegistration(id, data, false, true) as RefObject<E | null>;
 }
 
 /** Publishes the sortable list's rows in shown order: a row dragged over another makes the rows between move aside. */

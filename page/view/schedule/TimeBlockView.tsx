@@ -1,7 +1,6 @@
 import { memo, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
 import type { TimeBlock } from '../../store/types';
 import { isCompleted } from '../../store/tasks';
-import { CrossIcon } from '../../theme/icons';
 import { clockTimeOf, formatTimeRange } from './formatTimeRange';
 import { MINUTE_MS, DEFAULT_DURATION_MINUTES, offsetOfDate } from './geometry';
 import { endForHeight, resizeStep } from './resize';
@@ -59,9 +58,7 @@ const BlockContent = memo(function BlockContent({ instanceId, content, completed
             event.stopPropagation();
             onRemove(instanceId);
           }}
-        >
-          <CrossIcon className={styles.removeIcon} />
-        </button>
+        />
       </div>
       <div className={styles.secondRow}>
         {rangeText && <span className={styles.range}>{rangeText}</span>}
@@ -94,7 +91,7 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
     () => blockPayload({ instanceId, task }, new Date(startMs), new Date(endTimeMs)),
     [instanceId, task, startMs, endTimeMs],
   );
-  const { look, setNodeRef, setActivatorRef, activator } = useDraggable(instanceId, payload, { disabled: resizing || shared.isResizing });
+  const { look, nodeRef, setActivatorRef, activator } = useDraggable(instanceId, payload, { disabled: resizing || shared.isResizing });
   const isDragging = look.dragging;
 
   useEffect(() => {
@@ -176,7 +173,7 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
     <div
       ref={(node) => {
         cardRef.current = node;
-        setNodeRef(node);
+        nodeRef.current = node;
       }}
       className={cardClass}
       style={{ top, height, zIndex: isDragging || resizing ? 110 : 10 }}

@@ -4,7 +4,7 @@ import type { Task } from '../../store/types';
 import { rowPayload } from '../dnd/payload';
 import { isCompleted } from '../../store/tasks';
 import { TaskTextField } from './TaskTextField';
-import { CheckMark, CrossIcon } from '../../theme/icons';
+import { CheckMark } from '../../theme/icons';
 import styles from './TaskList.module.css';
 import { classNames } from '../../theme/classNames';
 
@@ -26,13 +26,13 @@ export const TaskItem = memo(function TaskItem({ task, onToggle, onRemove, onUpd
   const { id, content, isGoal } = task;
   const data = useMemo(() => rowPayload({ id, content, isGoal }), [id, content, isGoal]);
   // A row being edited cannot be picked up, but stays a drop target for other rows.
-  const { look, setNodeRef, activator } = useDraggable(id, data, { disabled: editing, droppable: true });
+  const { look, nodeRef, activator } = useDraggable<HTMLLIElement>(id, data, { disabled: editing, droppable: true });
   // Rows jump to their places: no sliding while sorting or after a drop.
   const style = look.x || look.y ? { transform: `translate(${look.x}px, ${look.y}px)` } : undefined;
   const rowClass = classNames(styles.row, editing && styles.editing, look.dragging && styles.dragging);
   return (
     <li
-      ref={setNodeRef}
+      ref={nodeRef}
       className={rowClass}
       style={style}
       data-task-id={task.id}
@@ -116,9 +116,7 @@ const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing,
           {task.content}
         </div>
       )}
-      <button type="button" className={styles.remove} aria-label="Delete task" onClick={() => onRemove(task.id)}>
-        <CrossIcon className={styles.icon} />
-      </button>
+      <button type="button" className={styles.remove} aria-label="Delete task" onClick={() => onRemove(task.id)} />
     </>
   );
 });
