@@ -17,9 +17,9 @@ export interface TaskItemProps {
 
 /**
  * One row of the task list: completion circle, text (editable in place) and
- * delete button. The row element follows the drag and makes room for a
- * dragged row; it redraws only when its own look changes, and its content,
- * drawn by a memoised component, not even then.
+ * delete button. The row follows the drag and makes room for a dragged row;
+ * it redraws when its task, its editing or its own look changes, and no
+ * other row's drag redraws it.
  */
 export const TaskItem = memo(function TaskItem({ task, onToggle, onRemove, onUpdate }: TaskItemProps) {
   const [editing, setEditing] = useState(false);
@@ -27,34 +27,7 @@ export const TaskItem = memo(function TaskItem({ task, onToggle, onRemove, onUpd
   const data = useMemo(() => rowPayload({ id, content, isGoal }), [id, content, isGoal]);
   // A row being edited cannot be picked up, but stays a drop target for other rows.
   const { look, nodeRef, activator } = useDraggable<HTMLLIElement>(id, data, { disabled: editing, droppable: true });
-  // Rows jump to their places: no sliding while sorting or after a drop.
-  const style = look.x || look.y ? { transform: `translate(${look.x}px, ${look.y}px)` } : undefined;
-  const rowClass = classNames(styles.row, editing && styles.editing, look.dragging && styles.dragging);
-  return (
-    <li
-      ref={nodeRef}
-      className={rowClass}
-      style={style}
-      data-task-id={task.id}
-      {...activator}
-      // A list item that takes the focus, not a button: a button's children
-      // are presentational to assistive technology, so its "Mark as done" and
-      // "Delete task" would be lost, and the list would lose its items.
-      role="listitem"
-      aria-roledescription="draggable task"
-      aria-label={task.content}
-    >
-      <TaskRowContent task={task} editing={editing} setEditing={setEditing} onToggle={onToggle} onRemove={onRemove} onUpdate={onUpdate} />
-    </li>
-  );
-});
 
-interface TaskRowContentProps extends TaskItemProps {
-  editing: boolean;
-  setEditing(editing: boolean): void;
-}
-
-const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing, onToggle, onRemove, onUpdate }: TaskRowContentProps) {
   // A press that begins on the completion circle and is released a few pixels
   // away (not far enough to drag) still toggles, although the browser sends
   // that click to a common ancestor. After a drag the drag layer swallows the
@@ -93,9 +66,24 @@ const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing,
   };
 
   const done = isCompleted(task);
+  // Rows jump to their places: no sliding while sorting or after a drop.
+  const style = look.x || look.y ? { transform: `translate(${look.x}px, ${look.y}px)` } : undefined;
+  const rowClass = classNames(styles.row, editing && styles.editing, look.dragging && styles.dragging);
 
   return (
-    <>
+    <li
+      ref={nodeRef}
+      className={rowClass}
+      style={style}
+      data-task-id={task.id}
+      {...activator}
+      // A list item that takes the focus, not a button: a button's children
+      // are presentational to assistive technology, so its "Mark as done" and
+      // "Delete task" would be lost, and the list would lose its items.
+      role="listitem"
+      aria-roledescription="draggable task"
+      aria-label={task.content}
+    >
       <button
         type="button"
         className={classNames(styles.circle, done && styles.done)}
@@ -117,6 +105,6 @@ const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing,
         </div>
       )}
       <button type="button" className={styles.remove} aria-label="Delete task" onClick={() => onRemove(task.id)} />
-    </>
+    </li>
   );
 });
