@@ -22,6 +22,15 @@ const lists = {
   ]),
 };
 
+/** Writes the lists as a plan file of Mon Dec 14 2026 to `path`. */
+function writePlanFile(path: string): void {
+  writeFileSync(
+    path,
+    `{"format":"dayloft-plan","version":1,"savedAt":1797000000000,"day":"Mon Dec 14 2026",` +
+      `"brainDumpTasks":${lists.brainDumpTasks},"goalTasks":${lists.goalTasks},"scheduledTasks":${lists.scheduledTasks}}`,
+  );
+}
+
 /** The stored lists, as --export through the running copy writes them. */
 async function exported(): Promise<Record<string, string>> {
   const out = join(desktop.home.root, `export-${Date.now()}.json`);
@@ -34,11 +43,7 @@ async function exported(): Promise<Record<string, string>> {
 describe('--restore without a running window', () => {
   test('opens the window with the confirmation; Replace restores the file and Ctrl+Z undoes it', async () => {
     const path = join(desktop.home.root, 'yesterday.json');
-    writeFileSync(
-      path,
-      `{"format":"dayloft-plan","version":1,"savedAt":1797000000000,"day":"Mon Dec 14 2026",` +
-        `"brainDumpTasks":${lists.brainDumpTasks},"goalTasks":${lists.goalTasks},"scheduledTasks":${lists.scheduledTasks}}`,
-    );
+    writePlanFile(path);
     const app = desktop.launch({ args: ['--restore', path] });
     const id = await mainWindow();
     const question = 'Replace your plan with the one from Mon Dec 14 2026? It has 2 tasks, 1 goal and 1 scheduled block.';
@@ -75,11 +80,7 @@ function backedUp(): Record<string, string> | null {
 describe('the day\'s backup', () => {
   test("clearing everything and quitting keeps the morning's plan in the day's file", async () => {
     const path = join(desktop.home.root, 'morning.json');
-    writeFileSync(
-      path,
-      `{"format":"dayloft-plan","version":1,"savedAt":1797000000000,"day":"Mon Dec 14 2026",` +
-        `"brainDumpTasks":${lists.brainDumpTasks},"goalTasks":${lists.goalTasks},"scheduledTasks":${lists.scheduledTasks}}`,
-    );
+    writePlanFile(path);
     const app = desktop.launch({ args: ['--restore', path] });
     const id = await mainWindow();
     await clickAt(await desktop.untilAccessible('Replace', (a) => a.role === 'push button' && a.name === 'Replace', 90_000));
@@ -125,11 +126,7 @@ describe('a backup that cannot be written', () => {
     if (full) await run('sh', ['-c', `cat /dev/zero > '${backups}/filler' 2>/dev/null || true`]);
 
     const path = join(desktop.home.root, 'plan.json');
-    writeFileSync(
-      path,
-      `{"format":"dayloft-plan","version":1,"savedAt":1797000000000,"day":"Mon Dec 14 2026",` +
-        `"brainDumpTasks":${lists.brainDumpTasks},"goalTasks":${lists.goalTasks},"scheduledTasks":${lists.scheduledTasks}}`,
-    );
+    writePlanFile(path);
     const app = desktop.launch({ args: ['--restore', path] });
     const id = await mainWindow();
     await clickAt(await desktop.untilAccessible('Replace', (a) => a.role === 'push button' && a.name === 'Replace', 90_000));

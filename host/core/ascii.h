@@ -1,6 +1,9 @@
 #pragma once
 // ASCII character classes, independent of the C locale (as addresses,
 // identifiers and version tags are read).
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace dayloft::ascii {
 
@@ -14,6 +17,23 @@ constexpr int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
+}
+
+// `text` with every "%XX" replaced by the byte it names; a '%' not followed by
+// two hex digits is kept. The bytes are returned as they are (a file name
+// need not be UTF-8).
+inline std::string percent_decode_bytes(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+      bytes.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      i += 2;
+    } else {
+      bytes.push_back(text[i]);
+    }
+  }
+  return bytes;
 }
 
 }  // namespace dayloft::ascii

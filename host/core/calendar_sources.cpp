@@ -39,20 +39,6 @@ std::string_view authority_of(std::string_view address) {
   return rest.substr(0, rest.find_first_of("/?#"));
 }
 
-std::string percent_decode(std::string_view text) {
-  std::string bytes;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && ascii::hex_value(text[i + 1]) >= 0 &&
-        ascii::hex_value(text[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(ascii::hex_value(text[i + 1]) * 16 + ascii::hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      bytes.push_back(text[i]);
-    }
-  }
-  return bytes;
-}
-
 SourceArgument refused(std::string problem) { return {SourceKind::kFile, {}, std::move(problem)}; }
 
 void replace_all(std::string& text, std::string_view what, std::string_view with) {
@@ -83,7 +69,7 @@ SourceArgument read_source_argument(std::string_view argument) {
     std::string_view path = argument.substr(argument.find("://") + 3 + host.size());
     path = path.substr(0, path.find_first_of("?#"));
     if (path.empty() || path == "/") return refused("the file:// address names no file");
-    return {SourceKind::kFile, percent_decode(path), std::nullopt};
+    return {SourceKind::kFile, ascii::percent_decode_bytes(path), std::nullopt};
   }
   std::string address(argument);
   if (scheme == "webcal" || scheme == "webcals") {

@@ -43,18 +43,7 @@ Answer failure(std::string message, std::string_view origin) {
 }  // namespace
 
 std::string percent_decode_lossy(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && ascii::hex_value(text[i + 1]) >= 0 &&
-        ascii::hex_value(text[i + 2]) >= 0) {
-      bytes.push_back(static_cast<char>(ascii::hex_value(text[i + 1]) * 16 + ascii::hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      bytes.push_back(text[i]);
-    }
-  }
-  return fence::repair_utf8(bytes);
+  return fence::repair_utf8(ascii::percent_decode_bytes(text));
 }
 
 std::string_view sniff_content_type(std::span<const unsigned char> b) {
