@@ -247,15 +247,30 @@ void CalendarStore::refresh_all() {
   arm_refresh();
 }
 
+namespace {
+
+// A fortnight of days either way is what a user pages through; beyond that
+// the memo starts again rather than grow.
+constexpr std::size_t kRememberedDays = 32;
+
+const calendar::DayEvents& events_of(CalendarSource& source, calendar::LocalDay day, const calendar::Options& options) {
+  const auto key = std::make_tuple(day.year, day.month, day.day, options.local_zone);
+  if (auto known = source.days.find(key); known != source.days.end()) return known->second;
+  if (source.days.size() >= kRememberedDays) source.days.clear();
+  return source.days.emplace(key, calendar::events_on_day(*source.copy, day, options)).first->second;
+}
+
+}  // namespace
+
 std::string CalendarStore::day_json(calendar::LocalDay day) const {
   std::vector<calendars::SourceDay> days;
   const calendar::Options options = reading();
   for (const std::shared_ptr<CalendarSource>& source : sources_) {
     calendars::SourceDay part{source->title().title, {}, source->error};
     if (source->copy) {
-      calendar::DayEvents found = calendar::events_on_day(*source->copy, day, options);
+      const calendar::DayEvents& found = events_of(*source, day, options);
       if (found.ok()) {
-        part.events = std::move(found.events);
+        part.events = found.events;
       } else if (part.error.empty()) {
         part.error = "it is not a calendar that can be read: " + found.error;
       }
@@ -284,13 +299,13 @@ void CalendarStore::read_file(CalendarSource& source) {
   GStatBuf status;
   if (g_stat(source.location.c_str(), &status) != 0) {
     source.error = std::string("the file cannot be read: ") + g_strerror(errno);
-    source.copy.reset();
+    source.set_copy(std::nullopt);
     source.events_today = 0;
     return;
   }
   if (auto refusal = calendars::body_size_refusal(static_cast<std::uint64_t>(status.st_size))) {
     source.error = *refusal;
-    source.copy.reset();
+    source.set_copy(std::nullopt);
     source.events_today = 0;
     return;
   }
@@ -299,11 +314,11 @@ void CalendarStore::read_file(CalendarSource& source) {
   g_autoptr(GError) error = nullptr;
   if (!g_file_get_contents(source.location.c_str(), &contents, &length, &error)) {
     source.error = std::string("the file cannot be read: ") + error->message;
-    source.copy.reset();
+    source.set_copy(std::nullopt);
     source.events_today = 0;
     return;
   }
-  source.copy = std::string(contents, length);
+  source.set_copy(std::string(contents, length));
   source.copied_at = wall_seconds();
   source.error.clear();
   recount(source);
@@ -332,7 +347,7 @@ void CalendarStore::read_cached(CalendarSource& source) {
   g_autofree gchar* contents = nullptr;
   gsize length = 0;
   if (g_file_get_contents(cache_path(calendars::cache_file_name(source.location)).c_str(), &contents, &length, nullptr)) {
-    source.copy = std::string(contents, length);
+    source.set_copy(std::string(contents, length));
   }
   g_autoptr(GKeyFile) state = g_key_file_new();
   if (source.copy &&
@@ -387,7 +402,7 @@ void CalendarStore::fetched(CalendarSource& source, std::optional<std::string> b
     source.error.clear();
     source.copied_at = wall_seconds();
     if (body) {
-      source.copy = std::move(*body);
+      source.set_copy(std::move(*body));
       std::string reason;
       write_private(cache_path(calendars::cache_file_name(source.location)), *source.copy, reason);
     }
@@ -408,7 +423,7 @@ void CalendarStore::fetched(CalendarSource& source, std::optional<std::string> b
 void CalendarStore::recount(CalendarSource& source) {
   source.events_today = 0;
   if (!source.copy) return;
-  const calendar::DayEvents today = calendar::events_on_day(*source.copy, local_today(), reading());
+  const calendar::DayEvents& today = events_of(source, local_today(), reading());
   if (!today.ok()) {
     source.error = "it is not a calendar that can be read: " + today.error;
     return;

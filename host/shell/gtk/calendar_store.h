@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@ struct CalendarSource {
   std::string location;  // an absolute path, or the address (never logged nor shown)
   std::string label;     // the user's name for it, "" for none
   // The latest copy that was read or fetched, and when (Unix seconds).
+  // Changed through set_copy only, which forgets the days read from the old one.
   std::optional<std::string> copy;
   std::optional<std::int64_t> copied_at;
   // Why the last read or fetch failed, or why the copy cannot be read; "".
@@ -47,6 +50,14 @@ struct CalendarSource {
   CalendarStore* store = nullptr;
 
   calendars::SourceTitle title() const { return calendars::source_title(kind, location, label); }
+  void set_copy(std::optional<std::string> text) {
+    copy = std::move(text);
+    days.clear();
+  }
+  // The events of the copy on each day asked for, in the zone they were read
+  // in: the page asks again on every redraw of a day, and a big calendar
+  // takes a while to read.
+  std::map<std::tuple<int, int, int, std::string>, calendar::DayEvents> days;
   ~CalendarSource();
 };
 
