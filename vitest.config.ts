@@ -18,7 +18,7 @@ export default defineConfig({
     alias: { 'react-dom/test-utils': 'preact/test-utils' },
   },
   test: {
-    server: { deps: { inline: [/@testing-library\/react/, /@dnd-kit\//] } },
+    server: { deps: { inline: [/@testing-library\/react/] } },
     projects: [
       ...storeZones.map((tz) => ({
         extends: true as const,

@@ -12,10 +12,6 @@ namespace {
 constexpr std::array kPageLibraries = {
     Library{"Preact", "MIT"},
     Library{"@preact/compat", "MIT"},
-    Library{"@dnd-kit/core", "MIT"},
-    Library{"@dnd-kit/sortable", "MIT"},
-    Library{"@dnd-kit/utilities", "MIT"},
-    Library{"@dnd-kit/accessibility", "MIT"},
     Library{"date-fns", "MIT"},
 };
 

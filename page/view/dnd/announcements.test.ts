@@ -1,10 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import type { Active, Over } from '@dnd-kit/core';
 import { announcements } from './announcements';
 import { blockPayload, rowPayload, slotPayload } from './payload';
 
-const item = (data: object | undefined) => ({ id: 'x', data: { current: data }, rect: { current: { initial: null, translated: null } } }) as Active;
-const target = (data: object | undefined) => ({ id: 'y', data: { current: data }, rect: null, disabled: false }) as unknown as Over;
+const node = (data: object | undefined) => ({ id: 'x', data });
 
 const row = rowPayload({ id: 'a', content: 'Write report' });
 const block = blockPayload({ instanceId: 'b-1', task: { id: 'b', content: 'Call Sam' } }, new Date(2026, 2, 10, 9), new Date(2026, 2, 10, 10));
@@ -17,16 +15,16 @@ describe('drag announcements', () => {
     ['an item without text over a target of no known kind', rowPayload({ id: 'd', content: '' }), { other: 1 }, 'Task is over a drop target.'],
     ['an item without a payload', undefined, undefined, 'Task is over a drop target.'],
   ])('%s', (_name, dragged, over, text) => {
-    expect(announcements.onDragOver!({ active: item(dragged), over: target(over) } as never)).toBe(text);
+    expect(announcements.over(node(dragged), node(over))).toBe(text);
   });
 
-  it('names the item on pick-up, drop and cancel', () => {
-    expect(announcements.onDragStart({ active: item(block) } as never)).toBe('Picked up Time block "Call Sam".');
-    expect(announcements.onDragEnd!({ active: item(row), over: null } as never)).toBe(
-      'Task "Write report" was dropped outside any target; nothing changed.',
+  it('names the item on pick-up, on leaving every target, on drop and on cancel', () => {
+    expect(announcements.start(node(block))).toBe('Picked up Time block "Call Sam".');
+    expect(announcements.over(node(row), null)).toBe('Task "Write report" is no longer over a drop target.');
+    expect(announcements.end(node(block), node(slotPayload(new Date(2026, 2, 10), 9, 0)))).toBe(
+      'Time block "Call Sam" was dropped on the 9AM slot of the schedule.',
     );
-    expect(announcements.onDragCancel!({ active: item(row), over: null } as never)).toBe(
-      'Dragging was cancelled. Task "Write report" went back to its place.',
-    );
+    expect(announcements.end(node(row), null)).toBe('Task "Write report" was dropped outside any target; nothing changed.');
+    expect(announcements.cancel(node(row))).toBe('Dragging was cancelled. Task "Write report" went back to its place.');
   });
 });

@@ -1,24 +1,23 @@
-import type { Active, Announcements, Over, ScreenReaderInstructions } from '@dnd-kit/core';
 import { formatTimeRange } from '../schedule/formatTimeRange';
 import { isBlockPayload, isRowPayload, isSlotPayload, parseSlotId } from './payload';
+import type { DragNode } from './dragSession';
 
-// Spoken by screen readers through the drag context's live region.
+// Spoken by screen readers through the drag layer's live region.
 
-export const screenReaderInstructions: ScreenReaderInstructions = {
-  draggable:
-    'To pick up a task, press Space or Enter. ' +
-    'Use the arrow keys to move it over the list or the schedule. ' +
-    'Press Space or Enter again to drop it, or Escape to cancel.',
-};
+/** How to drag from the keyboard: every draggable item is described by it. */
+export const screenReaderInstructions =
+  'To pick up a task, press Space or Enter. ' +
+  'Use the arrow keys to move it over the list or the schedule. ' +
+  'Press Space or Enter again to drop it, or Escape to cancel.';
 
-function itemName(active: Active): string {
-  const data = active.data.current;
+function itemName(item: DragNode): string {
+  const data = item.data;
   if (isBlockPayload(data)) return data.task.content ? `Time block "${data.task.content}"` : 'Time block';
   return isRowPayload(data) && data.content ? `Task "${data.content}"` : 'Task';
 }
 
-function placeName(over: Over): string {
-  const data = over.data.current;
+function placeName(over: DragNode): string {
+  const data = over.data;
   const time = isSlotPayload(data) ? parseSlotId(data.timeBlockId) : null;
   if (time) {
     // A one-instant range reads as a single time: "9:15AM".
@@ -29,17 +28,17 @@ function placeName(over: Over): string {
   return 'a drop target';
 }
 
-export const announcements: Announcements = {
-  onDragStart({ active }) {
-    return `Picked up ${itemName(active)}.`;
+export const announcements = {
+  start(item: DragNode): string {
+    return `Picked up ${itemName(item)}.`;
   },
-  onDragOver({ active, over }) {
-    return over ? `${itemName(active)} is over ${placeName(over)}.` : `${itemName(active)} is no longer over a drop target.`;
+  over(item: DragNode, over: DragNode | null): string {
+    return over ? `${itemName(item)} is over ${placeName(over)}.` : `${itemName(item)} is no longer over a drop target.`;
   },
-  onDragEnd({ active, over }) {
-    return over ? `${itemName(active)} was dropped on ${placeName(over)}.` : `${itemName(active)} was dropped outside any target; nothing changed.`;
+  end(item: DragNode, over: DragNode | null): string {
+    return over ? `${itemName(item)} was dropped on ${placeName(over)}.` : `${itemName(item)} was dropped outside any target; nothing changed.`;
   },
-  onDragCancel({ active }) {
-    return `Dragging was cancelled. ${itemName(active)} went back to its place.`;
+  cancel(item: DragNode): string {
+    return `Dragging was cancelled. ${itemName(item)} went back to its place.`;
   },
 };

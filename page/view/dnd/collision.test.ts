@@ -1,29 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import type { ClientRect, DroppableContainer } from '@dnd-kit/core';
-import { intersectionOverUnion, overlapRatio } from './collision';
+import { bestTarget, overlapRatio, type Rect } from './collision';
 
-const rect = (left: number, top: number, width: number, height: number): ClientRect => ({
-  left,
-  top,
-  width,
-  height,
-  right: left + width,
-  bottom: top + height,
-});
+const rect = (left: number, top: number, width: number, height: number): Rect => ({ left, top, width, height });
 
 // Slots of the grid: 170 px wide, 15 px high, from y = 0.
-const slotRect = (i: number) => rect(0, i * 15, 170, 15);
-
-function detect(dragged: ClientRect, targets: [string, ClientRect][]) {
-  const containers = targets.map(([id]) => ({ id }) as unknown as DroppableContainer);
-  return intersectionOverUnion({
-    active: null as never,
-    collisionRect: dragged,
-    droppableRects: new Map(targets),
-    droppableContainers: containers,
-    pointerCoordinates: null,
-  }).map((c) => [c.id, c.data?.value]);
-}
+const slots = (count: number) => Array.from({ length: count }, (_, i) => ({ target: `s${i}`, rect: rect(0, i * 15, 170, 15) }));
 
 describe('overlapRatio', () => {
   it.each([
@@ -39,62 +20,28 @@ describe('overlapRatio', () => {
   });
 });
 
-describe('intersectionOverUnion', () => {
-  it('ranks targets by overlap and leaves out those with ratio 0', () => {
-    expect(detect(rect(0, 20, 170, 15), [0, 1, 2, 3].map((i) => [`s${i}`, slotRect(i)]))).toEqual([
-      ['s1', 0.5],
-      ['s2', 0.2],
-    ]);
+describe('bestTarget', () => {
+  it('takes the target with the largest overlap, wherever it stands', () => {
+    // 0.5 with s1, 0.2 with s2.
+    expect(bestTarget(rect(0, 20, 170, 15), slots(4))).toBe('s1');
+    expect(bestTarget(rect(0, 20, 170, 15), slots(4).reverse())).toBe('s1');
   });
 
-  it('gives equal ratios to the target registered first', () => {
+  it('gives equal ratios to the target that comes first', () => {
     // A 30-minute block lying exactly over two slots overlaps both alike.
-    const slots: [string, ClientRect][] = [0, 1, 2, 3].map((i) => [`s${i}`, slotRect(i)]);
-    expect(detect(rect(0, 15, 170, 30), slots)[0]).toEqual(['s1', 0.5]);
-    expect(detect(rect(0, 15, 170, 30), [...slots].reverse())[0]).toEqual(['s2', 0.5]);
+    expect(bestTarget(rect(0, 15, 170, 30), slots(4))).toBe('s1');
+    expect(bestTarget(rect(0, 15, 170, 30), slots(4).reverse())).toBe('s2');
   });
 
   it('moves a 60-minute block to the next quarter when it lies 1 px below its place, not when 1 px above', () => {
-    const slots: [string, ClientRect][] = Array.from({ length: 12 }, (_, i) => [`s${i}`, slotRect(i)]);
-    expect(detect(rect(0, 61, 170, 60), slots)[0][0]).toBe('s5');
-    expect(detect(rect(0, 59, 170, 60), slots)[0][0]).toBe('s4');
+    expect(bestTarget(rect(0, 61, 170, 60), slots(12))).toBe('s5');
+    expect(bestTarget(rect(0, 59, 170, 60), slots(12))).toBe('s4');
   });
 
-  it('returns nothing without overlap', () => {
-    expect(detect(rect(500, 500, 10, 10), [['s0', slotRect(0)]])).toEqual([]);
-  });
-
-  it('reads a measured rectangle again only when the page has scrolled since', () => {
-    // Like dnd-kit's measured rectangles: each read of an edge adds the scroll since measuring.
-    let reads = 0;
-    const measuredAt = { x: 0, y: 0 };
-    const measured = (left: number, top: number): ClientRect => {
-      const shift = (axis: 'x' | 'y') => {
-        reads++;
-        return measuredAt[axis] - (axis === 'x' ? window.scrollX : window.scrollY);
-      };
-      return {
-        width: 170,
-        height: 15,
-        get left() { return left + shift('x'); },
-        get right() { return left + 170 + shift('x'); },
-        get top() { return top + shift('y'); },
-        get bottom() { return top + 15 + shift('y'); },
-      };
-    };
-    const slots: [string, ClientRect][] = [0, 1, 2, 3].map((i) => [`s${i}`, measured(0, i * 15)]);
-    const scrollTo = (y: number) => Object.defineProperty(window, 'scrollY', { value: y, configurable: true });
-    try {
-      expect(detect(rect(0, 15, 170, 15), slots)[0]).toEqual(['s1', 1]);
-      const afterFirstPass = reads;
-      expect(detect(rect(0, 30, 170, 15), slots)[0]).toEqual(['s2', 1]);
-      expect(reads).toBe(afterFirstPass);
-      // The page scrolled 15 px down: every slot now lies 15 px higher on screen.
-      scrollTo(15);
-      expect(detect(rect(0, 30, 170, 15), slots)[0]).toEqual(['s3', 1]);
-      expect(reads).toBeGreaterThan(afterFirstPass);
-    } finally {
-      scrollTo(0);
-    }
+  it.each([
+    ['apart', rect(500, 500, 10, 10)],
+    ['touching the last slot only', rect(0, 60, 170, 15)],
+  ])('is null for a rectangle %s', (_n, dragged) => {
+    expect(bestTarget(dragged, slots(4))).toBeNull();
   });
 });

@@ -1,9 +1,5 @@
-import { KeyboardSensor, type SensorInstance, type SensorProps } from '@dnd-kit/core';
-
-interface Coordinates {
-  x: number;
-  y: number;
-}
+import type { Point } from './dragSession';
+import type { DragControl, Sensor } from './sensor';
 
 /** How far one arrow key moves a dragged item over the page's content. */
 export const KEYBOARD_STEP = 25;
@@ -15,7 +11,7 @@ export const KEYBOARD_STEP = 25;
  */
 export const KEEP_IN_VIEW_MARGIN = 32;
 
-const STEPS: Record<string, Coordinates> = {
+const STEPS: Record<string, Point> = {
   ArrowRight: { x: KEYBOARD_STEP, y: 0 },
   ArrowLeft: { x: -KEYBOARD_STEP, y: 0 },
   ArrowDown: { x: 0, y: KEYBOARD_STEP },
@@ -37,52 +33,40 @@ export function scrollToShow(start: number, end: number, view: number, size: num
   return Math.min(Math.max(next, 0), Math.max(max, 0));
 }
 
+/** The keys that pick an item up (on its own element) and drop it again. */
+export const PICK_UP_KEYS = ['Space', 'Enter'];
+
 /**
  * Keyboard dragging that moves the item over the page's content, not over
  * the window: each arrow key moves it one step relative to what lies under
  * it, and the page scrolls (smoothly) just far enough to keep the item and
  * its drop preview in view. While the page scrolls, the item keeps its place
  * on the content, so the target under it does not change.
- *
- * dnd-kit's own keyboard sensor measures each step in window coordinates and,
- * past the middle of the window, scrolls instead of moving without stopping
- * the key's own scrolling, so the item drifts by the browser's scroll step on
- * top of its own. Pick-up is the same as dnd-kit's (its activators are used).
  */
-export class PlannerKeyboardSensor implements SensorInstance {
-  static activators = KeyboardSensor.activators;
-
-  autoScrollEnabled = false;
-  private readonly props: SensorProps<object>;
+export class KeyboardSensor implements Sensor {
   private readonly doc: Document;
   private readonly win: Window;
   /** Movement of the item over the content since pick-up, in CSS pixels. */
-  private offset: Coordinates = { x: 0, y: 0 };
-  /** The page's scroll position at pick-up. */
-  private origin: Coordinates = { x: 0, y: 0 };
+  private offset: Point = { x: 0, y: 0 };
   /** The item's rectangle at pick-up, in page coordinates. */
   private start = { left: 0, top: 0, width: 0, height: 0 };
   /** Where a smooth scroll started by this sensor is heading, until it gets there. */
-  private pendingScroll: Coordinates | null = null;
+  private pendingScroll: Point | null = null;
 
-  constructor(props: SensorProps<object>) {
-    this.props = props;
-    this.doc = (props.event.target as Node).ownerDocument ?? document;
+  /**
+   * Picks the item up for the key press `event` on its activator; `node` is
+   * the item's element, kept in view as it moves.
+   */
+  constructor(
+    private readonly event: KeyboardEvent,
+    node: Element,
+    private readonly control: DragControl,
+  ) {
+    this.doc = node.ownerDocument;
     this.win = this.doc.defaultView ?? window;
-    this.handleKeyDown = this.handleKeyDown.bind(this);
-    this.handleScroll = this.handleScroll.bind(this);
-    this.handleCancel = this.handleCancel.bind(this);
-    this.attach();
-  }
-
-  private attach() {
-    const node = this.props.activeNode.node.current;
-    this.origin = { x: this.win.scrollX, y: this.win.scrollY };
-    if (node) {
-      const r = node.getBoundingClientRect();
-      this.start = { left: r.left + this.origin.x, top: r.top + this.origin.y, width: r.width, height: r.height };
-    }
-    this.props.onStart({ x: 0, y: 0 });
+    if (!control.start(this)) return;
+    const r = node.getBoundingClientRect();
+    this.start = { left: r.left + this.win.scrollX, top: r.top + this.win.scrollY, width: r.width, height: r.height };
     // An item picked up at the window's edge comes fully into view first.
     this.keepInView();
     this.win.addEventListener('resize', this.handleCancel);
@@ -93,29 +77,22 @@ export class PlannerKeyboardSensor implements SensorInstance {
     this.doc.addEventListener('keydown', this.handleKeyDown);
   }
 
-  private detach() {
+  detach(): void {
     this.win.removeEventListener('resize', this.handleCancel);
     this.win.removeEventListener('visibilitychange', this.handleCancel);
     this.win.removeEventListener('scroll', this.handleScroll);
     this.doc.removeEventListener('keydown', this.handleKeyDown);
   }
 
-  private scroll(): Coordinates {
+  private scroll(): Point {
     return { x: this.win.scrollX, y: this.win.scrollY };
   }
 
-  /** Tells the drag context where the item is in window coordinates: its place on the content less the scroll. */
-  private report() {
-    const now = this.scroll();
-    this.props.onMove({ x: this.offset.x - (now.x - this.origin.x), y: this.offset.y - (now.y - this.origin.y) });
-  }
-
-  private handleScroll() {
+  private readonly handleScroll = () => {
     const now = this.scroll();
     const pending = this.pendingScroll;
     if (pending && Math.abs(now.x - pending.x) < 1 && Math.abs(now.y - pending.y) < 1) this.pendingScroll = null;
-    this.report();
-  }
+  };
 
   private keepInView() {
     const root = this.doc.scrollingElement ?? this.doc.documentElement;
@@ -133,12 +110,12 @@ export class PlannerKeyboardSensor implements SensorInstance {
     this.win.scrollTo({ left: next.x, top: next.y, behavior: 'smooth' });
   }
 
-  private handleKeyDown(event: KeyboardEvent) {
-    if (event === this.props.event) return;
+  private readonly handleKeyDown = (event: KeyboardEvent) => {
+    if (event === this.event) return;
     if (END_KEYS.includes(event.code)) {
       event.preventDefault();
       this.detach();
-      this.props.onEnd();
+      this.control.end();
       return;
     }
     if (CANCEL_KEYS.includes(event.code)) {
@@ -151,12 +128,12 @@ export class PlannerKeyboardSensor implements SensorInstance {
     event.preventDefault();
     this.offset = { x: this.offset.x + step.x, y: this.offset.y + step.y };
     this.keepInView();
-    this.report();
-  }
+    this.control.move(this.offset);
+  };
 
-  private handleCancel(event: Event) {
+  private readonly handleCancel = (event: Event) => {
     event.preventDefault();
     this.detach();
-    this.props.onCancel();
-  }
+    this.control.cancel();
+  };
 }

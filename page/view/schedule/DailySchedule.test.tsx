@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { DndContext } from '@dnd-kit/core';
+import { PlannerDndContext } from '../dnd/PlannerDndContext';
 import { TaskProvider, useTaskContext } from '../../store/TaskProvider';
 import { MemoryStorage } from '../../store/memoryStorage';
 import type { TaskContextValue, TimeBlock } from '../../store/types';
@@ -38,10 +38,10 @@ function renderSchedule(now: number, blocks: TimeBlock[] = []) {
   storage.setItem('lastCheckDay', new Date(now).toDateString());
   return render(
     <TaskProvider storage={storage}>
-      <DndContext>
+      <PlannerDndContext>
         <Spy />
         <DailySchedule />
-      </DndContext>
+      </PlannerDndContext>
     </TaskProvider>,
   );
 }

@@ -4,11 +4,10 @@ import { useTaskContext } from '../../store/TaskProvider';
 import { sortTimeBlocksByStart, timeBlocksOnDay } from '../../store/timeBlocks';
 import type { Instant, TimeBlock } from '../../store/types';
 import { SCHEDULE_FIRST_HOUR, SCHEDULE_LAST_HOUR, blockCovers } from '../../store/scheduleDay';
-import { DropPreview } from './DropPreview';
+import { DragDropPreview } from './DropPreview';
 import { DEFAULT_HOUR_HEIGHT, HOURS_SHOWN, buildTimeSlots, gridHeight, offsetOfDate } from './geometry';
 import { TimeBlockView } from './TimeBlockView';
 import { TimeSlot } from './TimeSlot';
-import { useDragMonitor } from './useDragMonitor';
 import { useScheduleClock } from './useScheduleClock';
 import { useDisplayedDay } from '../displayedDay';
 import styles from './DailySchedule.module.css';
@@ -49,7 +48,6 @@ export function DailySchedule() {
   const [hourHeight] = useState(DEFAULT_HOUR_HEIGHT);
   const now = useScheduleClock();
   const shownDay = useDisplayedDay().day;
-  const drag = useDragMonitor();
 
   const blocks = useMemo(
     () => blocksInDrawingOrder(scheduledTasks, shownDay, now.getTime()),
@@ -121,15 +119,7 @@ export function DailySchedule() {
               <TimeSlot key={slot.id} slot={slot} day={shownDay} hourHeight={hourHeight} />
             ))}
           </div>
-          <DropPreview
-            draggingBlockId={drag.draggingBlockId}
-            draggingBlockDuration={drag.draggingBlockDuration}
-            timeSlots={TIME_SLOTS}
-            activeDroppableId={drag.activeDroppableId}
-            hourHeight={hourHeight}
-            draggingTaskContent={drag.draggingTaskContent}
-            day={shownDay}
-          />
+          <DragDropPreview timeSlots={TIME_SLOTS} hourHeight={hourHeight} day={shownDay} />
           {lineTop != null && (
             <div className={styles.nowLine} style={{ top: lineTop }} data-testid="present-line">
               <span className={styles.nowDot} />

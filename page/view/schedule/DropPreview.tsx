@@ -3,6 +3,7 @@ import { fitInDay } from '../../store/scheduleDay';
 import { HOURS_SHOWN, MINUTE_MS, DEFAULT_DURATION_MINUTES, offsetOfTime, type TimeSlotDescriptor } from './geometry';
 import { textLineClass } from './TimeBlockView';
 import { slotStart } from '../dnd/payload';
+import { useDragMonitor } from './useDragMonitor';
 import styles from './TimeBlockView.module.css';
 
 export interface DropPreviewProps {
@@ -72,5 +73,21 @@ export function DropPreview({
         </div>
       )}
     </div>
+  );
+}
+
+/** The drop preview of the drag in progress, if any; it alone redraws as the drag changes target. */
+export function DragDropPreview({ timeSlots, hourHeight, day }: Pick<DropPreviewProps, 'timeSlots' | 'hourHeight' | 'day'>) {
+  const drag = useDragMonitor();
+  return (
+    <DropPreview
+      draggingBlockId={drag.draggingBlockId}
+      draggingBlockDuration={drag.draggingBlockDuration}
+      timeSlots={timeSlots}
+      activeDroppableId={drag.activeDroppableId}
+      hourHeight={hourHeight}
+      draggingTaskContent={drag.draggingTaskContent}
+      day={day}
+    />
   );
 }

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { DndContext } from '@dnd-kit/core';
+import { DragLayer } from '../dnd/PlannerDndContext';
 import type { TimeBlock } from '../../store/types';
 import { TimeBlockView } from './TimeBlockView';
 import { resizeState } from './resizeState';
@@ -23,11 +23,11 @@ function renderBlocks(...blocks: TimeBlock[]) {
   const onRemove = vi.fn();
   const onResize = vi.fn();
   render(
-    <DndContext>
+    <DragLayer onDrop={vi.fn()}>
       {blocks.map((b) => (
         <TimeBlockView key={b.instanceId} timeBlock={b} hourHeight={60} onRemove={onRemove} onResize={onResize} />
       ))}
-    </DndContext>,
+    </DragLayer>,
   );
   return { onRemove, onResize };
 }

@@ -1,13 +1,12 @@
 import { memo, useEffect, useMemo, useRef, useState, type MouseEvent } from 'react';
-import { useDraggable } from '@dnd-kit/core';
 import type { TimeBlock } from '../../store/types';
 import { isCompleted } from '../../store/tasks';
-import { CrossIcon } from '../../theme/icons';
 import { clockTimeOf, formatTimeRange } from './formatTimeRange';
 import { MINUTE_MS, DEFAULT_DURATION_MINUTES, offsetOfDate } from './geometry';
 import { endForHeight, resizeStep } from './resize';
 import { resizeState, useResizeState } from './resizeState';
 import { pageEdgeScroller } from '../dnd/edgeAutoScroll';
+import { useDraggable } from '../dnd/layer';
 import { blockPayload } from '../dnd/payload';
 import styles from './TimeBlockView.module.css';
 import { classNames } from '../../theme/classNames';
@@ -44,8 +43,8 @@ interface BlockContentProps {
   onRemove(instanceId: string): void;
 }
 
-// Every block view redraws when the drop target changes during a drag; its
-// text rarely changes, so it is drawn by a memoised component.
+// A block view redraws while it is resized, and when it is picked up or
+// dropped; its text rarely changes, so it is drawn by a memoised component.
 const BlockContent = memo(function BlockContent({ instanceId, content, completed, minutes, rangeText, showBadge, onRemove }: BlockContentProps) {
   return (
     <>
@@ -59,9 +58,7 @@ const BlockContent = memo(function BlockContent({ instanceId, content, completed
             event.stopPropagation();
             onRemove(instanceId);
           }}
-        >
-          <CrossIcon className={styles.removeIcon} />
-        </button>
+        />
       </div>
       <div className={styles.secondRow}>
         {rangeText && <span className={styles.range}>{rangeText}</span>}
@@ -94,11 +91,8 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
     () => blockPayload({ instanceId, task }, new Date(startMs), new Date(endTimeMs)),
     [instanceId, task, startMs, endTimeMs],
   );
-  const { attributes, listeners, setNodeRef, setActivatorNodeRef, isDragging } = useDraggable({
-    id: instanceId,
-    data: payload,
-    disabled: resizing || shared.isResizing,
-  });
+  const { look, nodeRef, setActivatorRef, activator } = useDraggable(instanceId, payload, { disabled: resizing || shared.isResizing });
+  const isDragging = look.dragging;
 
   useEffect(() => {
     // Where the pointer was last seen while resizing: when the page scrolls
@@ -179,7 +173,7 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
     <div
       ref={(node) => {
         cardRef.current = node;
-        setNodeRef(node);
+        nodeRef.current = node;
       }}
       className={cardClass}
       style={{ top, height, zIndex: isDragging || resizing ? 110 : 10 }}
@@ -187,17 +181,15 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
       data-testid="time-block"
     >
       <div
-        ref={setActivatorNodeRef}
+        ref={setActivatorRef}
         className={styles.dragArea}
         style={{ height: Math.max(0, height - RESIZE_HANDLE_HEIGHT) }}
-        {...attributes}
+        {...activator}
         // A group, not a button, so that its "Remove from schedule" stays a
         // control of its own to assistive technology.
         role="group"
-        aria-pressed={undefined}
         aria-roledescription="draggable time block"
         aria-label={`${task.content}, ${formatTimeRange(clockTimeOf(start), clockTimeOf(end))}`}
-        {...listeners}
       >
         <BlockContent
           instanceId={instanceId}

@@ -1,5 +1,5 @@
 import { memo, useMemo } from 'react';
-import { useDroppable } from '@dnd-kit/core';
+import { useDroppable } from '../dnd/layer';
 import { slotPayload } from '../dnd/payload';
 import { slotLabel, type TimeSlotDescriptor } from './geometry';
 
@@ -18,10 +18,10 @@ export interface TimeSlotProps {
 export const TimeSlot = memo(function TimeSlot({ slot, day, hourHeight }: TimeSlotProps) {
   const { hour, minute } = slot;
   const data = useMemo(() => slotPayload(day, hour, minute), [day, hour, minute]);
-  const { setNodeRef } = useDroppable({ id: slot.id, data });
+  const nodeRef = useDroppable<HTMLDivElement>(slot.id, data);
   return (
     <div
-      ref={setNodeRef}
+      ref={nodeRef}
       style={{ height: hourHeight / 4 }}
       data-time={slotLabel(slot.hour, slot.minute)}
     />

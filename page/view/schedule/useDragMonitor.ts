@@ -1,6 +1,6 @@
 import { useMemo } from 'react';
 import { isBlockPayload, isRowPayload } from '../dnd/payload';
-import { useDragSession, type DragNode } from '../dnd/dragSession';
+import { useDragSelector, type DragNode } from '../dnd/dragSession';
 
 export interface DragTracking {
   draggingBlockId: string | null;
@@ -30,11 +30,13 @@ function trackingAtStart(item: DragNode): DragTracking {
   return { ...NONE, draggingTaskContent: (isRowPayload(data) && data.content) || null };
 }
 
-/** Follows the page's drag session: the dragged item and the target it is over. */
+/**
+ * Follows the page's drag session: the dragged item and the target it is
+ * over. The calling view redraws when either changes, not on every move.
+ */
 export function useDragMonitor(): DragTracking {
-  const session = useDragSession();
-  const item = session?.item;
-  const overId = session?.over ? String(session.over.id) : null;
+  const item = useDragSelector((session) => session?.item ?? null);
+  const overId = useDragSelector((session) => (session?.over ? String(session.over.id) : null));
   const atStart = useMemo(() => (item ? trackingAtStart(item) : NONE), [item]);
   return useMemo(() => (overId ? { ...atStart, activeDroppableId: overId } : atStart), [atStart, overId]);
 }

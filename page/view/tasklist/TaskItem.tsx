@@ -1,10 +1,10 @@
-import { memo, useEffect, useMemo, useRef, useState, type CSSProperties, type PointerEvent } from 'react';
-import { useSortable } from '@dnd-kit/sortable';
+import { memo, useEffect, useMemo, useRef, useState, type PointerEvent } from 'react';
+import { useDraggable } from '../dnd/layer';
 import type { Task } from '../../store/types';
 import { rowPayload } from '../dnd/payload';
 import { isCompleted } from '../../store/tasks';
 import { TaskTextField } from './TaskTextField';
-import { CheckMark, CrossIcon } from '../../theme/icons';
+import { CheckMark } from '../../theme/icons';
 import styles from './TaskList.module.css';
 import { classNames } from '../../theme/classNames';
 
@@ -15,61 +15,22 @@ export interface TaskItemProps {
   onUpdate(id: string, content: string): void;
 }
 
-// Rows jump to their places: no sliding animation while sorting or after a drop.
-const noLayoutAnimation = () => false;
-
 /**
  * One row of the task list: completion circle, text (editable in place) and
- * delete button. The row element follows the drag; its content is drawn by a
- * memoised component, because every row redraws whenever the drop target
- * changes during a drag and the content rarely does.
+ * delete button. The row follows the drag and makes room for a dragged row;
+ * it redraws when its task, its editing or its own look changes, and no
+ * other row's drag redraws it.
  */
 export const TaskItem = memo(function TaskItem({ task, onToggle, onRemove, onUpdate }: TaskItemProps) {
   const [editing, setEditing] = useState(false);
   const { id, content, isGoal } = task;
   const data = useMemo(() => rowPayload({ id, content, isGoal }), [id, content, isGoal]);
   // A row being edited cannot be picked up, but stays a drop target for other rows.
-  const { attributes, listeners, setNodeRef, transform, isDragging } = useSortable({
-    id: task.id,
-    data,
-    disabled: { draggable: editing, droppable: false },
-    transition: null,
-    animateLayoutChanges: noLayoutAnimation,
-  });
-  const style: CSSProperties | undefined = transform
-    ? { transform: `translate(${Math.round(transform.x)}px, ${Math.round(transform.y)}px)` }
-    : undefined;
-  const rowClass = classNames(styles.row, editing && styles.editing, isDragging && styles.dragging);
-  return (
-    <li
-      ref={setNodeRef}
-      className={rowClass}
-      style={style}
-      data-task-id={task.id}
-      {...attributes}
-      // A list item that takes the focus, not a button: a button's children
-      // are presentational to assistive technology, so its "Mark as done" and
-      // "Delete task" would be lost, and the list would lose its items.
-      role="listitem"
-      aria-pressed={undefined}
-      aria-roledescription="draggable task"
-      aria-label={task.content}
-      {...listeners}
-    >
-      <TaskRowContent task={task} editing={editing} setEditing={setEditing} onToggle={onToggle} onRemove={onRemove} onUpdate={onUpdate} />
-    </li>
-  );
-});
+  const { look, nodeRef, activator } = useDraggable<HTMLLIElement>(id, data, { disabled: editing, droppable: true });
 
-interface TaskRowContentProps extends TaskItemProps {
-  editing: boolean;
-  setEditing(editing: boolean): void;
-}
-
-const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing, onToggle, onRemove, onUpdate }: TaskRowContentProps) {
   // A press that begins on the completion circle and is released a few pixels
   // away (not far enough to drag) still toggles, although the browser sends
-  // that click to a common ancestor. After a drag the drag context swallows the
+  // that click to a common ancestor. After a drag the drag layer swallows the
   // click, so the listener never fires; the next press forgets it.
   const pendingCircleClick = useRef<(() => void) | null>(null);
   const onToggleRef = useRef(onToggle);
@@ -105,9 +66,24 @@ const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing,
   };
 
   const done = isCompleted(task);
+  // Rows jump to their places: no sliding while sorting or after a drop.
+  const style = look.x || look.y ? { transform: `translate(${look.x}px, ${look.y}px)` } : undefined;
+  const rowClass = classNames(styles.row, editing && styles.editing, look.dragging && styles.dragging);
 
   return (
-    <>
+    <li
+      ref={nodeRef}
+      className={rowClass}
+      style={style}
+      data-task-id={task.id}
+      {...activator}
+      // A list item that takes the focus, not a button: a button's children
+      // are presentational to assistive technology, so its "Mark as done" and
+      // "Delete task" would be lost, and the list would lose its items.
+      role="listitem"
+      aria-roledescription="draggable task"
+      aria-label={task.content}
+    >
       <button
         type="button"
         className={classNames(styles.circle, done && styles.done)}
@@ -128,9 +104,7 @@ const TaskRowContent = memo(function TaskRowContent({ task, editing, setEditing,
           {task.content}
         </div>
       )}
-      <button type="button" className={styles.remove} aria-label="Delete task" onClick={() => onRemove(task.id)}>
-        <CrossIcon className={styles.icon} />
-      </button>
-    </>
+      <button type="button" className={styles.remove} aria-label="Delete task" onClick={() => onRemove(task.id)} />
+    </li>
   );
 });

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { DndContext } from '@dnd-kit/core';
+import { PlannerDndContext } from '../dnd/PlannerDndContext';
 import { TaskProvider, useTaskContext } from '../../store/TaskProvider';
 import { MemoryStorage } from '../../store/memoryStorage';
 import { getNotificationState } from '../../store/notifications';
@@ -22,10 +22,10 @@ function renderList(tasks: Partial<Task>[] = []) {
   storage.setItem('lastCheckDay', new Date().toDateString());
   render(
     <TaskProvider storage={storage}>
-      <DndContext>
+      <PlannerDndContext>
         <Spy />
         <TaskList />
-      </DndContext>
+      </PlannerDndContext>
     </TaskProvider>,
   );
   return userEvent.setup();

@@ -1,6 +1,5 @@
-import { useState } from 'react';
-import { SortableContext } from '@dnd-kit/sortable';
-import { verticalListSorting } from './sorting';
+import { useMemo, useState } from 'react';
+import { useSortableOrder } from '../dnd/layer';
 import { useTaskContext } from '../../store/TaskProvider';
 import { TaskTextField } from './TaskTextField';
 import { PlusIcon } from '../../theme/icons';
@@ -19,7 +18,8 @@ export function TaskList() {
     close();
   };
 
-  const ids = brainDumpTasks.map((t) => t.id);
+  const ids = useMemo(() => brainDumpTasks.map((t) => t.id), [brainDumpTasks]);
+  useSortableOrder(ids);
   return (
     <section className={styles.panel} aria-labelledby="tasks-title">
       <h2 id="tasks-title" className={styles.title}>
@@ -27,17 +27,9 @@ export function TaskList() {
       </h2>
       {/* Named a list outright: WebKit takes an unstyled list for a layout box and drops its list semantics. */}
       <ul className={styles.items} role="list">
-        <SortableContext items={ids} strategy={verticalListSorting}>
-          {brainDumpTasks.map((task) => (
-            <TaskItem
-              key={task.id}
-              task={task}
-              onToggle={toggleBrainDumpCompletion}
-              onRemove={removeTask}
-              onUpdate={updateTask}
-            />
-          ))}
-        </SortableContext>
+        {brainDumpTasks.map((task) => (
+          <TaskItem key={task.id} task={task} onToggle={toggleBrainDumpCompletion} onRemove={removeTask} onUpdate={updateTask} />
+        ))}
         <li>
           {adding ? (
             <div className={styles.adding}>

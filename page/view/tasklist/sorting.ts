@@ -1,25 +1,11 @@
-import type { ClientRect } from '@dnd-kit/core';
-import type { SortingStrategy } from '@dnd-kit/sortable';
-
-interface Span {
+/** A row's vertical extent on the page's content, measured when the drag started. */
+export interface Span {
   top: number;
   height: number;
 }
 
-// The rectangles dnd-kit hands over add the scroll since measuring on every
-// read of an edge, and the strategy runs once per row; read them once per set.
-const spansOf = new WeakMap<ClientRect[], Span[]>();
-function spans(rects: ClientRect[]): Span[] {
-  let cached = spansOf.get(rects);
-  if (!cached) {
-    cached = rects.map((r) => ({ top: r.top, height: r.height }));
-    spansOf.set(rects, cached);
-  }
-  return cached;
-}
-
 /** Space between row i and its neighbour on the side the dragged row comes from. */
-function gapNext(s: Span[], i: number, activeIndex: number): number {
+function gapNext(s: readonly Span[], i: number, activeIndex: number): number {
   const current = s[i];
   const above = s[i - 1];
   const below = s[i + 1];
@@ -30,15 +16,17 @@ function gapNext(s: Span[], i: number, activeIndex: number): number {
 }
 
 /**
- * Vertical list sorting: rows between the dragged row's place and the target
- * move by the dragged row's height plus their gap towards its old place; the
- * dragged row itself follows the pointer (the drag context moves it).
+ * Vertical list sorting: how far row `index` moves down (negative: up) while
+ * the row at `activeIndex` is held over the row at `overIndex`. Rows between
+ * the dragged row's place and the target move by the dragged row's height
+ * plus their gap towards its old place; the others, and the dragged row
+ * itself (it follows the pointer), do not move.
  */
-export const verticalListSorting: SortingStrategy = ({ activeIndex, activeNodeRect, index, rects, overIndex }) => {
-  const s = spans(rects);
-  const active = s[activeIndex] ?? activeNodeRect;
-  if (!active || index === activeIndex) return null;
-  const shift = active.height + gapNext(s, index, activeIndex);
-  const y = activeIndex < index && index <= overIndex ? -shift : overIndex <= index && index < activeIndex ? shift : 0;
-  return { x: 0, y, scaleX: 1, scaleY: 1 };
-};
+export function sortShift(spans: readonly Span[], activeIndex: number, overIndex: number, index: number): number {
+  const active = spans[activeIndex];
+  if (!active || index === activeIndex) return 0;
+  const shift = active.height + gapNext(spans, index, activeIndex);
+  if (activeIndex < index && index <= overIndex) return -shift;
+  if (overIndex <= index && index < activeIndex) return shift;
+  return 0;
+}

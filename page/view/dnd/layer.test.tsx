@@ -1,0 +1,447 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useMemo } from 'react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { DragLayer } from './PlannerDndContext';
+import { announcement, useDraggable, useDroppable, useSortableOrder } from './layer';
+import { dragSession, type DragNode } from './dragSession';
+import { pageEdgeScroller } from './edgeAutoScroll';
+import { POINTER_ACTIVATION_DISTANCE } from './pointerSensor';
+import type { Rect } from './collision';
+import { slotPayload } from './payload';
+
+// A small page laid out by hand (jsdom lays nothing out): five list rows,
+// 16 px high and 24 px apart from the top of the content; to their right,
+// quarter-hour slots 15 px high from y = 200 and a 30-minute block over the
+// first two. Every element reports its rectangle as a browser would: its
+// place on the content, less the page's scroll, plus its own transform.
+
+const ROWS = ['r0', 'r1', 'r2', 'r3', 'r4'];
+const rowRect = (i: number): Rect => ({ left: 0, top: i * 24, width: 200, height: 16 });
+const slotRect = (i: number): Rect => ({ left: 300, top: 200 + i * 15, width: 170, height: 15 });
+const SLOTS = 8;
+
+const renders: Record<string, number> = {};
+const count = (id: string) => (renders[id] = (renders[id] ?? 0) + 1);
+
+function place(node: HTMLElement | null, rect: Rect) {
+  if (!node) return;
+  node.getBoundingClientRect = () => {
+    const [, x = '0', y = '0'] = /translate\((-?[\d.]+)px, (-?[\d.]+)px\)/.exec(node.style.transform) ?? [];
+    const left = rect.left - window.scrollX + Number(x);
+    const top = rect.top - window.scrollY + Number(y);
+    return { left, top, width: rect.width, height: rect.height, right: left + rect.width, bottom: top + rect.height, x: left, y: top } as DOMRect;
+  };
+}
+
+function Row({ id, index, disabled = false }: { id: string; index: number; disabled?: boolean }) {
+  count(id);
+  const data = useMemo(() => ({ source: 'braindump', taskId: id, content: id }), [id]);
+  const { look, nodeRef, activator } = useDraggable(id, data, { droppable: true, disabled });
+  return (
+    <li
+      ref={(node) => {
+        nodeRef.current = node;
+        place(node, rowRect(index));
+      }}
+      {...activator}
+      data-testid={id}
+      data-dragging={look.dragging}
+      style={look.x || look.y ? { transform: `translate(${look.x}px, ${look.y}px)` } : undefined}
+    >
+      {id}
+      <button type="button">inner</button>
+    </li>
+  );
+}
+
+function Slot({ index }: { index: number }) {
+  const id = `slot-${index}`;
+  const data = useMemo(() => slotPayload(new Date(2026, 2, 10), 8 + Math.floor(index / 4), (index % 4) * 15), [index]);
+  const nodeRef = useDroppable(id, data);
+  return (
+    <div
+      ref={(node) => {
+        nodeRef.current = node;
+        place(node, slotRect(index));
+      }}
+    />
+  );
+}
+
+function Block() {
+  count('block');
+  const data = useMemo(() => ({ source: 'scheduledTask' }), []);
+  const { look, nodeRef, setActivatorRef, activator } = useDraggable('block', data);
+  return (
+    <div
+      data-testid="block"
+      data-dragging={look.dragging}
+      ref={(node) => {
+        nodeRef.current = node;
+        place(node, { ...slotRect(0), height: 30 });
+      }}
+    >
+      <div data-testid="block-handle" ref={setActivatorRef} {...activator} />
+    </div>
+  );
+}
+
+function Page({ rows, disabled }: { rows: string[]; disabled?: string }) {
+  useSortableOrder(rows);
+  return (
+    <>
+      <ul>
+        {rows.map((id, i) => (
+          <Row key={id} id={id} index={i} disabled={id === disabled} />
+        ))}
+      </ul>
+      {Array.from({ length: SLOTS }, (_, i) => (
+        <Slot key={i} index={i} />
+      ))}
+      <Block />
+    </>
+  );
+}
+
+let drops: [unknown, unknown][];
+function renderPage(rows = ROWS, disabled?: string) {
+  drops = [];
+  const onDrop = (item: DragNode, over: DragNode | null) => drops.push([item.id, over?.id ?? null]);
+  return render(
+    <DragLayer onDrop={onDrop}>
+      <Page rows={rows} disabled={disabled} />
+    </DragLayer>,
+  );
+}
+
+const el = (id: string) => screen.getByTestId(id);
+const liveText = () => document.querySelector('[role="status"]')!.textContent;
+const dragging = () => ROWS.concat('block').filter((id) => el(id).dataset.dragging === 'true');
+const shifts = () => Object.fromEntries(ROWS.map((id) => [id, el(id).style.transform || 'none']));
+
+/** The pointer, pressed at the centre-left of `id`'s element and moved from there by whole offsets. */
+function pointerOn(id: string) {
+  const r = el(id).getBoundingClientRect();
+  const origin = { clientX: r.left + 10, clientY: r.top + r.height / 2 };
+  const at = (dx: number, dy: number) => ({ pointerId: 1, isPrimary: true, button: 0, clientX: origin.clientX + dx, clientY: origin.clientY + dy });
+  return {
+    down: (init: object = {}) => fireEvent.pointerDown(el(id), { ...at(0, 0), ...init }),
+    move: (dx: number, dy: number) => fireEvent.pointerMove(document, at(dx, dy)),
+    up: (dx: number, dy: number) => fireEvent.pointerUp(document, at(dx, dy)),
+  };
+}
+
+function scrollPageTo(y: number) {
+  Object.defineProperty(window, 'scrollY', { value: y, configurable: true });
+  act(() => void window.dispatchEvent(new Event('scroll')));
+}
+
+beforeEach(() => {
+  for (const key of Object.keys(renders)) delete renders[key];
+});
+afterEach(() => {
+  cleanup();
+  scrollPageTo(0);
+  vi.restoreAllMocks();
+});
+
+describe('the pointer sensor', () => {
+  it.each([
+    [10, 0, false],
+    [0, -10, false],
+    [6, 8, false],
+    [8, 7, true],
+    [0, 11, true],
+  ])('moved by (%i, %i) px: a drag %s', (dx, dy, drags) => {
+    renderPage();
+    const pointer = pointerOn('r1');
+    pointer.down();
+    pointer.move(dx, dy);
+    expect(dragSession.running()).toBe(drags);
+    expect(dragging()).toEqual(drags ? ['r1'] : []);
+    pointer.up(dx, dy);
+    expect(dragSession.running()).toBe(false);
+    expect(drops.length).toBe(drags ? 1 : 0);
+    expect(POINTER_ACTIVATION_DISTANCE).toBe(10);
+  });
+
+  it('leaves a click without a drag to what was clicked, and swallows the click after a drag', async () => {
+    renderPage();
+    const clicked = vi.fn();
+    el('r1').addEventListener('click', clicked);
+    const pointer = pointerOn('r1');
+    pointer.down();
+    pointer.move(3, 3);
+    pointer.up(3, 3);
+    fireEvent.click(el('r1'));
+    expect(clicked).toHaveBeenCalledTimes(1);
+
+    pointer.down();
+    pointer.move(0, 30);
+    pointer.up(0, 30);
+    fireEvent.click(el('r1'));
+    expect(clicked).toHaveBeenCalledTimes(1);
+    // Only the click that the release makes: the next one is a click again.
+    fireEvent.click(el('r1'));
+    expect(clicked).toHaveBeenCalledTimes(2);
+    // A click that the release did not make (none came) is not swallowed later on.
+    pointer.down();
+    pointer.move(0, 30);
+    pointer.up(0, 30);
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    fireEvent.click(el('r1'));
+    expect(clicked).toHaveBeenCalledTimes(3);
+  });
+
+  it.each([
+    ['the secondary button', { button: 2 }],
+    ['a pointer that is not the primary one', { isPrimary: false }],
+  ])('does not drag with %s', (_n, init) => {
+    renderPage();
+    const pointer = pointerOn('r1');
+    pointer.down(init);
+    pointer.move(0, 40);
+    expect(dragSession.running()).toBe(false);
+    pointer.up(0, 40);
+    expect(drops).toEqual([]);
+  });
+
+  it('does not pick up a disabled item, which stays a drop target', () => {
+    renderPage(ROWS, 'r2');
+    const pointer = pointerOn('r2');
+    pointer.down();
+    pointer.move(0, 40);
+    expect(dragSession.running()).toBe(false);
+    pointer.up(0, 40);
+    const other = pointerOn('r0');
+    other.down();
+    other.move(0, 48);
+    other.up(0, 48);
+    expect(drops).toEqual([['r0', 'r2']]);
+  });
+
+  it.each([
+    ['Escape', () => fireEvent.keyDown(document, { code: 'Escape', key: 'Escape' })],
+    ['a resize of the window', () => fireEvent(window, new Event('resize'))],
+    ['the page becoming hidden', () => fireEvent(document, new Event('visibilitychange', { bubbles: true }))],
+    ['the system taking the pointer', () => fireEvent.pointerCancel(document, { pointerId: 1 })],
+  ])('%s cancels the drag: nothing is dropped, and the release after it does nothing', (_n, interrupt) => {
+    renderPage();
+    const pointer = pointerOn('r0');
+    pointer.down();
+    pointer.move(0, 48);
+    expect(shifts().r1).not.toBe('none');
+    interrupt();
+    expect(dragSession.running()).toBe(false);
+    expect(dragging()).toEqual([]);
+    expect(Object.values(shifts())).toEqual(Array(ROWS.length).fill('none'));
+    expect(liveText()).toBe('Dragging was cancelled. Task "r0" went back to its place.');
+    pointer.move(0, 60);
+    pointer.up(0, 60);
+    expect(drops).toEqual([]);
+    expect(dragSession.running()).toBe(false);
+  });
+
+  it('drops on the target under the pointer at the release, however quick', () => {
+    renderPage();
+    const pointer = pointerOn('r0');
+    pointer.down();
+    // Straight onto the fourth slot (y 245) in one move, and let go at once.
+    pointer.move(300, 245);
+    pointer.up(300, 245);
+    // A release where no move reported it counts where it is: the sixth slot.
+    pointer.down();
+    pointer.move(300, 245);
+    pointer.up(300, 275);
+    expect(drops).toEqual([
+      ['r0', 'slot-3'],
+      ['r0', 'slot-5'],
+    ]);
+  });
+
+  it('moves the item over the content as the page scrolls under a pointer held still', () => {
+    renderPage();
+    const pointer = pointerOn('r0');
+    pointer.down();
+    pointer.move(300, 200);
+    expect(dragSession.getSnapshot()!.over?.id).toBe('slot-0');
+    scrollPageTo(30);
+    expect(dragSession.getSnapshot()!.moved).toEqual({ x: 300, y: 230 });
+    expect(dragSession.getSnapshot()!.over?.id).toBe('slot-2');
+    pointer.up(300, 200);
+    expect(drops).toEqual([['r0', 'slot-2']]);
+  });
+
+  it('holds the pointer from the start of the drag to its end, and steers the edge scrolling with each move', () => {
+    const capture = vi.fn();
+    const release = vi.fn();
+    Object.assign(HTMLElement.prototype, { setPointerCapture: capture, releasePointerCapture: release, hasPointerCapture: () => true });
+    const follow = vi.spyOn(pageEdgeScroller, 'follow').mockImplementation(() => {});
+    try {
+      renderPage();
+      // Pressed 8 px below the top of the window.
+      const pointer = pointerOn('r0');
+      pointer.down();
+      pointer.move(0, 5);
+      expect(capture).not.toHaveBeenCalled();
+      pointer.move(0, 20);
+      pointer.move(0, 30);
+      expect(capture.mock.calls).toEqual([[1]]);
+      pointer.up(0, 30);
+      expect(release.mock.calls).toEqual([[1]]);
+      pointer.move(0, 40);
+      expect(follow.mock.calls).toEqual([[28], [38]]);
+    } finally {
+      for (const name of ['setPointerCapture', 'releasePointerCapture', 'hasPointerCapture']) delete (HTMLElement.prototype as unknown as Record<string, unknown>)[name];
+    }
+  });
+});
+
+describe('sorting and looks', () => {
+  it('moves the rows between the dragged row and its target aside; over the schedule every row is at its place', () => {
+    renderPage();
+    const pointer = pointerOn('r0');
+    pointer.down();
+    pointer.move(0, 48);
+    expect(dragSession.getSnapshot()!.over?.id).toBe('r2');
+    expect(shifts()).toEqual({
+      r0: 'translate(0px, 48px)',
+      r1: 'translate(0px, -24px)',
+      r2: 'translate(0px, -24px)',
+      r3: 'none',
+      r4: 'none',
+    });
+    pointer.move(300, 210);
+    expect(dragSession.getSnapshot()!.over?.id).toMatch(/^slot-/);
+    expect(shifts()).toEqual(Object.fromEntries(ROWS.map((id) => [id, 'none'])));
+    expect(dragging()).toEqual(['r0']);
+    pointer.up(300, 210);
+  });
+
+  it('a block dragged over the list moves no row aside', () => {
+    renderPage();
+    const pointer = pointerOn('block-handle');
+    pointer.down();
+    pointer.move(-300, -200);
+    expect(dragSession.getSnapshot()!.over?.id).toBe('r0');
+    expect(Object.values(shifts())).toEqual(Array(ROWS.length).fill('none'));
+    expect(dragging()).toEqual(['block']);
+    pointer.up(-300, -200);
+    expect(drops).toEqual([['block', 'r0']]);
+  });
+
+  it('redraws only the items whose look changes', () => {
+    renderPage();
+    const drawn = () => ({ ...renders });
+    const before = drawn();
+    const pointer = pointerOn('r0');
+    pointer.down();
+    pointer.move(0, 12);
+    // Picked up over its own place: the dragged row alone changes.
+    expect(drawn()).toEqual({ ...before, r0: before.r0 + 1 });
+    pointer.move(0, 46);
+    pointer.move(0, 47);
+    pointer.move(0, 48);
+    // Over r2 from the first of these moves: r1 and r2 make room once, the dragged row follows each move.
+    expect(drawn()).toEqual({ ...before, r0: before.r0 + 4, r1: before.r1 + 1, r2: before.r2 + 1 });
+    pointer.up(0, 48);
+
+    const still = drawn();
+    const block = pointerOn('block-handle');
+    block.down();
+    for (let dy = 15; dy <= 90; dy += 15) block.move(0, dy);
+    block.up(0, 90);
+    // Over the schedule only the block changes, once as it is picked up and once as it is dropped.
+    expect(drawn()).toEqual({ ...still, block: still.block + 2 });
+    expect(drops.at(-1)).toEqual(['block', 'slot-6']);
+  });
+
+  it('measures the targets again when the list changes during a drag', () => {
+    const { rerender } = renderPage();
+    const pointer = pointerOn('r0');
+    pointer.down();
+    pointer.move(0, 30);
+    expect(dragSession.getSnapshot()!.over?.id).toBe('r1');
+    // r1 goes away; r2 now stands where r1 stood.
+    rerender(
+      <DragLayer onDrop={(item, over) => drops.push([item.id, over?.id ?? null])}>
+        <Page rows={['r0', 'r2', 'r3', 'r4']} />
+      </DragLayer>,
+    );
+    pointer.move(0, 31);
+    expect(dragSession.getSnapshot()!.over?.id).toBe('r2');
+    pointer.up(0, 31);
+    expect(drops).toEqual([['r0', 'r2']]);
+  });
+});
+
+describe('the keyboard sensor', () => {
+  const key = (code: string, target: Element = document.activeElement ?? document.body) => fireEvent.keyDown(target, { code, key: code });
+
+  it('picks up with Space, moves 25 px over the content per arrow key whatever the page scrolls, and drops with Space', () => {
+    // The sensor keeps the item in view; the page is laid out by hand and does not scroll by itself.
+    vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+    renderPage();
+    act(() => el('r0').focus());
+    key('Space');
+    expect(dragging()).toEqual(['r0']);
+    expect(liveText()).toBe('Picked up Task "r0".');
+    key('ArrowDown');
+    key('ArrowDown');
+    expect(dragSession.getSnapshot()!.moved).toEqual({ x: 0, y: 50 });
+    expect(dragSession.getSnapshot()!.over?.id).toBe('r2');
+    // A scroll of the page on its way does not move the item over the content.
+    scrollPageTo(40);
+    expect(dragSession.getSnapshot()!.over?.id).toBe('r2');
+    key('ArrowRight');
+    key('ArrowDown');
+    expect(dragSession.getSnapshot()!.moved).toEqual({ x: 25, y: 75 });
+    key('Space');
+    expect(drops).toEqual([['r0', 'r3']]);
+    expect(dragSession.running()).toBe(false);
+  });
+
+  it.each([
+    ['Enter picks up and Escape cancels', 'Enter', 'Escape', []],
+    ['Enter picks up and Tab drops', 'Enter', 'Tab', [['r0', 'r1']]],
+  ])('%s', (_n, pickUp, last, dropped) => {
+    renderPage();
+    act(() => el('r0').focus());
+    key(pickUp);
+    key('ArrowDown');
+    key(last);
+    expect(dragSession.running()).toBe(false);
+    expect(drops).toEqual(dropped);
+  });
+
+  it('does not pick up for a key on a control inside the item, nor for a disabled item', () => {
+    renderPage(ROWS, 'r1');
+    key('Space', el('r0').querySelector('button')!);
+    key('Enter', el('r1'));
+    expect(dragSession.running()).toBe(false);
+  });
+
+  it('announces the pick-up, each change of target and the drop in the live region', () => {
+    renderPage();
+    const said: string[] = [];
+    const stop = announcement.subscribe((text) => said.push(text));
+    const pointer = pointerOn('r0');
+    pointer.down();
+    pointer.move(0, 12);
+    pointer.move(0, 26);
+    pointer.move(0, 27);
+    pointer.move(300, 200);
+    pointer.up(300, 200);
+    stop();
+    expect(said).toEqual([
+      'Picked up Task "r0".',
+      'Task "r0" is over task "r1" in the list.',
+      'Task "r0" is over the 8AM slot of the schedule.',
+      'Task "r0" was dropped on the 8AM slot of the schedule.',
+    ]);
+    expect(liveText()).toBe(said.at(-1));
+    // Every draggable item points to the keyboard instructions.
+    const instructions = document.getElementById(el('r0').getAttribute('aria-describedby')!);
+    expect(instructions?.textContent).toMatch(/^To pick up a task, press Space or Enter\./);
+  });
+});
