@@ -8,7 +8,7 @@ import type { TimeBlock } from '../../store/types';
 import { DailySchedule } from './DailySchedule';
 import { DateHeader } from '../DateHeader';
 import { TodayNowCard } from '../NowCard';
-import { CALENDARS_CHANGED_EVENT, type CalendarEvent } from '../calendarEvents';
+import { CALENDARS_CHANGED_EVENT } from '../calendarEvents';
 import { displayedDay } from '../displayedDay';
 import { meetingName } from './MeetingView';
 
