@@ -70,6 +70,7 @@ describe('fetchDay', () => {
   const answer = { day: '2026-03-10', events: [wire(event('Stand-up', at(10, 9), at(10, 9, 15)))], errors: [] };
   it.each<[string, () => Promise<unknown>, number]>([
     ['a JSON answer', async () => new Response(JSON.stringify(answer), { headers: { 'content-type': 'application/json' } }), 1],
+    ['JSON without a type, as the app’s own scheme answers', async () => new Response(JSON.stringify(answer)), 1],
     // The development server answers any address with the page.
     ['a page instead of JSON', async () => new Response('<!doctype html>', { headers: { 'content-type': 'text/html' } }), 0],
     ['a 404', async () => new Response(JSON.stringify(answer), { status: 404, headers: { 'content-type': 'application/json' } }), 0],

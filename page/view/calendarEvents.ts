@@ -67,9 +67,11 @@ export type DayLoader = (key: string) => Promise<readonly CalendarEvent[]>;
 export const fetchDay: DayLoader = async (key) => {
   try {
     const response = await fetch(`${CALENDAR_EVENTS_PATH}?day=${key}`, { cache: 'no-store' });
-    // A server that does not know the address answers with a page or an error.
-    if (!response.ok || !(response.headers.get('content-type') ?? '').includes('json')) return NO_EVENTS;
-    return readDayAnswer(await response.json(), key);
+    // A server that does not know the address answers with an error or with
+    // the page, which is no JSON. The type is not asked for: answers of the
+    // app's own scheme reach the page without one.
+    if (!response.ok) return NO_EVENTS;
+    return readDayAnswer(JSON.parse(await response.text()), key);
   } catch {
     return NO_EVENTS;
   }
