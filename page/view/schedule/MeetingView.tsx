@@ -31,6 +31,19 @@ export function shownSpan(meeting: Pick<CalendarEvent, 'startMs' | 'endMs'>, day
 
 /** Below this height a meeting shows its title alone. */
 const RANGE_MIN_HEIGHT = 28;
+const TITLE_LINE = 14;
+const RANGE_LINE = 12;
+const PADDING = 4;
+
+/**
+ * How many lines the title may take in a meeting `height` px high: as many as
+ * fit above the time range, so that a title in a narrow lane wraps instead of
+ * being cut after a few letters.
+ */
+export function titleLines(height: number): number {
+  const forRange = height >= RANGE_MIN_HEIGHT ? RANGE_LINE : 0;
+  return Math.max(1, Math.floor((height - PADDING - forRange) / TITLE_LINE));
+}
 
 export interface MeetingViewProps {
   meeting: CalendarEvent;
@@ -64,7 +77,9 @@ export const MeetingView = memo(function MeetingView({ meeting, span, lane, hour
       title={`${meeting.title}\n${range}${meeting.source ? `\n${meeting.source}` : ''}`}
       data-testid="meeting"
     >
-      <div className={styles.title} aria-hidden="true">{meeting.title}</div>
+      <div className={styles.title} style={{ WebkitLineClamp: titleLines(height) }} aria-hidden="true">
+        {meeting.title}
+      </div>
       {height >= RANGE_MIN_HEIGHT && (
         <div className={styles.range} aria-hidden="true">
           {range}

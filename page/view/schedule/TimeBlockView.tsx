@@ -170,7 +170,13 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
   const minutes = Math.round((shownEndMs - startMs) / MINUTE_MS);
   const shownEnd = new Date(shownEndMs);
 
-  const cardClass = classNames(styles.card, task.isGoal && styles.goal, resizing && styles.resizing, isDragging && styles.hidden);
+  const cardClass = classNames(
+    styles.card,
+    task.isGoal && styles.goal,
+    resizing && styles.resizing,
+    isDragging && styles.hidden,
+    lane && lane.width < 1 && styles.narrow,
+  );
 
   return (
     <div

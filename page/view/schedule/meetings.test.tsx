@@ -10,7 +10,7 @@ import { DateHeader } from '../DateHeader';
 import { TodayNowCard } from '../NowCard';
 import { CALENDARS_CHANGED_EVENT } from '../calendarEvents';
 import { displayedDay } from '../displayedDay';
-import { meetingName } from './MeetingView';
+import { meetingName, titleLines } from './MeetingView';
 
 // The user's meetings on the schedule, in Europe/Berlin (the view tests'
 // zone), with the host's answers for each day given by the test.
@@ -159,6 +159,19 @@ describe('meetings on the schedule', () => {
     act(() => void window.dispatchEvent(new Event(CALENDARS_CHANGED_EVENT)));
     await arrive();
     expect(titles()).toEqual(['Tomorrow’s', 'Added']);
+  });
+});
+
+describe('a meeting’s title', () => {
+  it.each([
+    [15, 1],
+    [27, 1],
+    [30, 1],
+    [45, 2],
+    [60, 3],
+    [180, 11],
+  ])('in a meeting %i px high takes up to %i lines above its time range', (height, lines) => {
+    expect(titleLines(height)).toBe(lines);
   });
 });
 
