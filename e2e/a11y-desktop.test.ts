@@ -1,3 +1,4 @@
+import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
 import { clickAt, desktopFixture, mainWindow, pressKeys, run, type Accessible } from './support/desktop';
 
@@ -57,6 +58,33 @@ describe('the draggable row and block through the accessibility bus', () => {
     const block = await untilAccessible('the dropped block', (a) => a.name.startsWith(`${TASK}, `) && a.role !== 'list item');
     expect(block.role).toBe('panel'); // WebKit's name for a group
     expect(await buttonsIn(block)).toEqual(['push button: Remove from schedule']);
+
+    await pressKeys(id, 'ctrl+q');
+    expect((await app.exit).code).toBe(0);
+  }, 180_000);
+});
+
+describe('a meeting through the accessibility bus', () => {
+  test('each meeting of a calendar added with --add-calendar is read as "Meeting, title, from … to …" and reached with Tab', async () => {
+    const app = desktop.launch();
+    const id = await mainWindow();
+    await untilAccessible('Add task', (a) => a.role === 'push button' && a.name === 'Add task', 90_000);
+    // Every day at 10:00 and 10:15, in local time.
+    const added = desktop.launch({ args: ['--add-calendar', join(import.meta.dirname, 'fixtures/calendars/every-day.ics')] });
+    expect((await added.exit).code).toBe(0);
+    const name = 'Meeting, Design review, from 10:00 to 10:30';
+    const review = await untilAccessible(name, (a) => a.name === name);
+    expect(review.role).toBe('panel'); // WebKit's name for a group
+    await untilAccessible('the second meeting', (a) => a.name === 'Meeting, Planning, from 10:15 to 11:00');
+
+    // The document says it has the focus too; the meeting is the focused object within it.
+    const focusedNames = async () => (await accessibles()).filter((a) => a.focused).map((a) => a.name);
+    let focused: string[] = [];
+    for (let i = 0; i < 20 && !focused.includes(name); i++) {
+      await pressKeys(id, 'Tab');
+      focused = await focusedNames();
+    }
+    expect(focused).toContain(name);
 
     await pressKeys(id, 'ctrl+q');
     expect((await app.exit).code).toBe(0);

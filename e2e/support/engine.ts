@@ -17,8 +17,12 @@ import {
   type SeedTask,
   type StoredBlockTimes,
 } from './planner';
-import { startPageServer } from './server';
-import { seedAndOpen, startWebKitSession, waitForDocument } from './webkit';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+import { hostBinary, startPageServer } from './server';
+import { seedAndOpen, startSessionBus, startWebKitSession, waitForDocument, type WebKitSession } from './webkit';
+
+const runFile = promisify(execFile);
 
 // One driver for the planner in both engines the page runs in: Chromium
 // through playwright-core, and the app's own WebKit (the automation build of
@@ -78,6 +82,12 @@ export interface EngineOptions {
   height?: number;
   /** Chromium's fixed clock (TEST_NOW unless given); the app runs on the machine's clock. */
   now?: Date;
+  /**
+   * The user's calendars: Chromium's page server answers each day's events
+   * from `days` (one YYYY-MM-DD.json per day); the app is given the iCalendar
+   * file `file` with --add-calendar through its running window.
+   */
+  calendars?: { days: string; file: string };
 }
 
 /**
@@ -85,7 +95,7 @@ export interface EngineOptions {
  * with the clock fixed (at TEST_NOW unless told otherwise) in TEST_ZONE.
  */
 async function startChromium(options: EngineOptions): Promise<EngineInput> {
-  const server = await startPageServer();
+  const server = await startPageServer({ calendarFixtures: options.calendars?.days });
   const browser = await launchChromium();
   const startHeight = options.height ?? 1200;
   const { context, page } = await newAppPage(browser, { height: startHeight, timezoneId: TEST_ZONE });
@@ -183,8 +193,22 @@ const RUN_IN_WEBKIT = (source: string) => `
  * The app's own window: the page at the app's origin, on the machine's clock
  * and zone. Pointer positions are whole CSS pixels, all WebDriver sends.
  */
-async function startWebKit(): Promise<EngineInput> {
-  const session = await startWebKitSession();
+async function startWebKit(options: EngineOptions): Promise<EngineInput> {
+  const calendar = options.calendars?.file;
+  // Another copy of the app finds the window on its session bus, so the app gets a bus of the test's own.
+  const bus = calendar ? await startSessionBus() : undefined;
+  let session: WebKitSession;
+  try {
+    session = await startWebKitSession({ bus });
+    if (calendar) {
+      await runFile(hostBinary('dayloft-automation'), ['--add-calendar', calendar], {
+        env: { ...process.env, ...session.home.env, DBUS_SESSION_BUS_ADDRESS: bus!.address },
+      });
+    }
+  } catch (error) {
+    await bus?.stop();
+    throw error;
+  }
   const driver: WebDriver = session.driver;
   const fitted = await driver.manage().window().getRect();
   const at = (p: Point) => ({ x: Math.round(p.x), y: Math.round(p.y), origin: Origin.VIEWPORT });
@@ -230,7 +254,13 @@ async function startWebKit(): Promise<EngineInput> {
       await driver.manage().window().setRect({ width: fitted.width, height });
     },
     consoleLines: () => driver.executeScript<ConsoleLine[]>('return window.__consoleLines ?? []'),
-    stop: () => session.stop(),
+    stop: async () => {
+      try {
+        await session.stop();
+      } finally {
+        await bus?.stop();
+      }
+    },
   };
 }
 
@@ -256,7 +286,7 @@ export class Driver {
 
   /** Starts the engine with the planner's page open; `stop` ends it. */
   async start(options: EngineOptions = {}): Promise<void> {
-    this.input = this.engine === 'chromium' ? await startChromium(options) : await startWebKit();
+    this.input = this.engine === 'chromium' ? await startChromium(options) : await startWebKit(options);
   }
 
   async stop(): Promise<void> {

@@ -3,6 +3,7 @@ import { dayText } from '../store/time';
 import { calendarDaysBetween } from '../store/calendarDay';
 import { ChevronLeftIcon, ChevronRightIcon } from '../theme/icons';
 import { displayedDay, useDisplayedDay } from './displayedDay';
+import { allDayEvents, useCalendarEvents } from './calendarEvents';
 import styles from './PlannerPage.module.css';
 
 /** "SUN 1 DEC": English names whatever the user's language, no year, in local time. */
@@ -36,6 +37,7 @@ export const DAY_STEP_ATTRIBUTE = 'data-day-step';
 export function DateHeader() {
   const { day, today } = useDisplayedDay();
   const relative = relativeDayLabel(calendarDaysBetween(today, day));
+  const allDay = allDayEvents(useCalendarEvents(day)).map((e) => e.title.trim() || 'Untitled');
   const next = useRef<HTMLButtonElement>(null);
   const backToToday = (event: MouseEvent<HTMLButtonElement>) => {
     // The button goes once today is displayed; the focus it held goes to the
@@ -79,6 +81,12 @@ export function DateHeader() {
             Today
           </button>
         </div>
+      )}
+      {allDay.length > 0 && (
+        <p className={styles.allDay} title={allDay.join('\n')} data-testid="all-day">
+          <span className={styles.allDayLabel}>ALL DAY</span>
+          {allDay.join(' · ')}
+        </p>
       )}
     </div>
   );

@@ -107,4 +107,14 @@ describe('NowCard', () => {
     render(<NowCard task={plain} />);
     expect(screen.getByText('task p').className).not.toBe(goalClass);
   });
+
+  it('names a meeting only when no task is scheduled for now', () => {
+    const meeting = { source: 'Work', title: 'Stand-up\ndaily', startMs: at(9, 0), endMs: at(9, 15), allDay: false, declined: false };
+    render(<NowCard task={block('t', at(9, 0), at(9, 30)).task} meeting={meeting} />);
+    expect(screen.queryByText(/Stand-up/)).toBeNull();
+    cleanup();
+    render(<NowCard task={null} meeting={meeting} />);
+    const texts = [...screen.getByText('NOW').parentElement!.querySelectorAll('p')].map((p) => p.textContent);
+    expect(texts).toEqual(['Stand-up daily', 'Meeting, 9 - 9:15AM']);
+  });
 });

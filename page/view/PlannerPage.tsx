@@ -4,7 +4,7 @@ import { PlannerDndContext } from './dnd/PlannerDndContext';
 import { TaskList } from './tasklist/TaskList';
 import { DailySchedule } from './schedule/DailySchedule';
 import { DateHeader } from './DateHeader';
-import { NowCard, useNowTask } from './NowCard';
+import { TodayNowCard, useNowTask } from './NowCard';
 import { ClearAllDialog } from './ClearAllDialog';
 import { RestoreDialog } from './RestoreDialog';
 import { UndoKeys } from './undoKeys';
@@ -33,7 +33,7 @@ export function PlannerPage() {
           <DayKeys />
           <div className={styles.stack}>
             <DateHeader />
-            <NowCard task={nowTask} />
+            <TodayNowCard task={nowTask} />
             <div className={styles.card}>
               <TaskList />
             </div>

@@ -10,6 +10,9 @@ import { TimeBlockView } from './TimeBlockView';
 import { TimeSlot } from './TimeSlot';
 import { useScheduleClock } from './useScheduleClock';
 import { useDisplayedDay } from '../displayedDay';
+import { timedMeetings, useCalendarEvents, type CalendarEvent } from '../calendarEvents';
+import { MeetingView, shownSpan } from './MeetingView';
+import { WHOLE_WIDTH, layoutSchedule, type Lane, type Span } from './meetingLayout';
 import styles from './DailySchedule.module.css';
 import { classNames } from '../../theme/classNames';
 
@@ -29,6 +32,35 @@ export function blocksInDrawingOrder(blocks: readonly TimeBlock[], shownDay: Dat
   const ordered = sortTimeBlocksByStart(timeBlocksOnDay(blocks, shownDay));
   const containsNow = (b: TimeBlock) => blockCovers(b, nowMs);
   return [...ordered.filter((b) => !containsNow(b)), ...ordered.filter(containsNow)];
+}
+
+interface PlacedMeeting {
+  meeting: CalendarEvent;
+  span: Span;
+  lane: Lane;
+}
+
+/**
+ * The shown day's meetings with the part of each that the schedule shows,
+ * and the lanes of meetings and blocks side by side (see meetingLayout).
+ */
+export function placeMeetings(
+  events: readonly CalendarEvent[],
+  blocks: readonly TimeBlock[],
+  shownDay: Date,
+): { meetings: PlacedMeeting[]; blockLanes: Map<string, Lane> } {
+  const shown = timedMeetings(events)
+    .map((meeting) => ({ meeting, span: shownSpan(meeting, shownDay) }))
+    .filter((m): m is { meeting: CalendarEvent; span: Span } => m.span !== null);
+  const layout = layoutSchedule(
+    shown.map((m) => m.span),
+    blocks.map((b) => ({ startMs: b.startTimeMs, endMs: b.endTimeMs })),
+  );
+  const blockLanes = new Map<string, Lane>();
+  blocks.forEach((b, i) => {
+    if (layout.blocks[i] !== WHOLE_WIDTH) blockLanes.set(b.instanceId, layout.blocks[i]);
+  });
+  return { meetings: shown.map((m, i) => ({ ...m, lane: layout.meetings[i] })), blockLanes };
 }
 
 function hourLabel(hour: number): string {
@@ -53,6 +85,8 @@ export function DailySchedule() {
     () => blocksInDrawingOrder(scheduledTasks, shownDay, now.getTime()),
     [scheduledTasks, shownDay, now],
   );
+  const events = useCalendarEvents(shownDay);
+  const { meetings, blockLanes } = useMemo(() => placeMeetings(events, blocks, shownDay), [events, blocks, shownDay]);
   const lineTop = presentLineOffset(now, shownDay, hourHeight);
   // The labels and lines never change with a drag; built once per geometry.
   const labelColumn = useMemo(
@@ -125,6 +159,10 @@ export function DailySchedule() {
               <span className={styles.nowDot} />
             </div>
           )}
+          {/* The user's meetings, read-only, behind the blocks and before them in the tab order. */}
+          {meetings.map(({ meeting, span, lane }, i) => (
+            <MeetingView key={`${i}:${meeting.startMs}:${meeting.title}`} meeting={meeting} span={span} lane={lane} hourHeight={hourHeight} />
+          ))}
           {/* One view per block for as long as it is shown: a resize or a move
               redraws it in place, keeping its focus and its drag registration. */}
           {blocks.map((block) => (
@@ -132,6 +170,7 @@ export function DailySchedule() {
               key={block.instanceId}
               timeBlock={block}
               hourHeight={hourHeight}
+              lane={blockLanes.get(block.instanceId)}
               onRemove={unscheduleTask}
               onResize={handleResizeTask}
             />

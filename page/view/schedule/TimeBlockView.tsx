@@ -8,12 +8,15 @@ import { resizeState, useResizeState } from './resizeState';
 import { pageEdgeScroller } from '../dnd/edgeAutoScroll';
 import { useDraggable } from '../dnd/layer';
 import { blockPayload } from '../dnd/payload';
+import type { Lane } from './meetingLayout';
 import styles from './TimeBlockView.module.css';
 import { classNames } from '../../theme/classNames';
 
 export interface TimeBlockViewProps {
   timeBlock: TimeBlock;
   hourHeight: number;
+  /** The part of the column's width it takes beside meetings at its time; the whole width without. */
+  lane?: Lane;
   onRemove(instanceId: string): void;
   onResize(instanceId: string, newEndMs: number): void;
 }
@@ -69,7 +72,7 @@ const BlockContent = memo(function BlockContent({ instanceId, content, completed
 });
 
 /** One time block on the grid: draggable by its body, stretchable by its bottom edge. */
-export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight, onRemove, onResize }: TimeBlockViewProps) {
+export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight, lane, onRemove, onResize }: TimeBlockViewProps) {
   const { instanceId, task } = timeBlock;
   const start = asDate(timeBlock.startTime, timeBlock.startTimeMs);
   const end = asDate(timeBlock.endTime, timeBlock.endTimeMs);
@@ -167,7 +170,13 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
   const minutes = Math.round((shownEndMs - startMs) / MINUTE_MS);
   const shownEnd = new Date(shownEndMs);
 
-  const cardClass = classNames(styles.card, task.isGoal && styles.goal, resizing && styles.resizing, isDragging && styles.hidden);
+  const cardClass = classNames(
+    styles.card,
+    task.isGoal && styles.goal,
+    resizing && styles.resizing,
+    isDragging && styles.hidden,
+    lane && lane.width < 1 && styles.narrow,
+  );
 
   return (
     <div
@@ -176,7 +185,12 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
         nodeRef.current = node;
       }}
       className={cardClass}
-      style={{ top, height, zIndex: isDragging || resizing ? 110 : 10 }}
+      style={{
+        top,
+        height,
+        zIndex: isDragging || resizing ? 110 : 10,
+        ...(lane && { left: `${lane.left * 100}%`, right: 'auto', width: `${lane.width * 100}%` }),
+      }}
       data-instance-id={instanceId}
       data-testid="time-block"
     >

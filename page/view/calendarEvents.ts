@@ -1,0 +1,194 @@
+import { useCallback, useSyncExternalStore } from 'react';
+import type { ExternalStore } from '../store/externalStore';
+import { displayedDay, type DisplayedDay } from './displayedDay';
+
+// The user's calendars as the page sees them: the events of a day, read from
+// the address the desktop host answers on the page's own origin (and the
+// Chromium tests' page server from fixtures). Anywhere else (the development
+// server, a plain browser) that address answers nothing usable, and the page
+// shows no calendars, saying nothing: calendars are an addition to the plan,
+// never a condition for it.
+
+/** One event of a day, as the host tells it. Times are instants in milliseconds. */
+export interface CalendarEvent {
+  /** The title of the calendar it comes from (never an address). */
+  source: string;
+  title: string;
+  startMs: number;
+  endMs: number;
+  allDay: boolean;
+  /** The user declined the invitation. */
+  declined: boolean;
+}
+
+export const NO_EVENTS: readonly CalendarEvent[] = Object.freeze([]);
+
+/** The address of a day's events, on the page's own origin. */
+export const CALENDAR_EVENTS_PATH = '/calendar/events';
+
+/** The event the host raises on the window when a calendar's events may have changed. */
+export const CALENDARS_CHANGED_EVENT = 'dayloft-calendars-changed';
+
+/** "2026-03-29": the local date of `day`, as the host names days. */
+export function dayKey(day: Date): string {
+  const pad = (n: number) => String(n).padStart(2, '0');
+  return `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`;
+}
+
+function readEvent(value: unknown): CalendarEvent | null {
+  if (typeof value !== 'object' || value === null) return null;
+  const { source, title, start, end, allDay, declined } = value as Record<string, unknown>;
+  if (typeof start !== 'number' || typeof end !== 'number' || !Number.isFinite(start) || !Number.isFinite(end) || end < start) return null;
+  return {
+    source: typeof source === 'string' ? source : '',
+    title: typeof title === 'string' ? title : '',
+    startMs: start,
+    endMs: end,
+    allDay: allDay === true,
+    declined: declined === true,
+  };
+}
+
+/**
+ * The events of an answer for the day `key`: the well-formed ones, in the
+ * order given. An answer for another day, or that is no answer at all, has none.
+ */
+export function readDayAnswer(body: unknown, key: string): CalendarEvent[] {
+  if (typeof body !== 'object' || body === null) return [];
+  const { day, events } = body as Record<string, unknown>;
+  if (day !== key || !Array.isArray(events)) return [];
+  return events.map(readEvent).filter((e): e is CalendarEvent => e !== null);
+}
+
+/** Reads the events of the day `key`; a day it cannot read has none. Never rejects. */
+export type DayLoader = (key: string) => Promise<readonly CalendarEvent[]>;
+
+/** Asks the page's own origin for the day's events. */
+export const fetchDay: DayLoader = async (key) => {
+  try {
+    const response = await fetch(`${CALENDAR_EVENTS_PATH}?day=${key}`, { cache: 'no-store' });
+    // A server that does not know the address answers with an error or with
+    // the page, which is no JSON. The type is not asked for: answers of the
+    // app's own scheme reach the page without one.
+    if (!response.ok) return NO_EVENTS;
+    return readDayAnswer(JSON.parse(await response.text()), key);
+  } catch {
+    return NO_EVENTS;
+  }
+};
+
+export interface CalendarEventsStore {
+  /** Called whenever a day's events change; listening starts with the first listener and stops with the last. */
+  subscribe(listener: () => void): () => void;
+  /** The last answer for the day of `day`: the same array until it changes; none before the first answer. */
+  eventsOn(day: Date): readonly CalendarEvent[];
+}
+
+export interface CalendarEventsOptions {
+  load: DayLoader;
+  /** The displayed day and today: the days whose events are read. */
+  displayed: ExternalStore<DisplayedDay>;
+  /** Where the host raises `CALENDARS_CHANGED_EVENT`. */
+  target: EventTarget;
+}
+
+/**
+ * The events of the displayed day and of today (for the NOW card), read when
+ * the first view listens, again for each day that comes into display, and
+ * again for both when the host says a calendar changed. The last answer of
+ * every day read is kept, so that a day shown again shows its events at once
+ * while they are read anew. An answer that a later request for the same day
+ * has overtaken is dropped.
+ */
+export function createCalendarEvents({ load, displayed, target }: CalendarEventsOptions): CalendarEventsStore {
+  const answers = new Map<string, { events: readonly CalendarEvent[]; text: string }>();
+  const latest = new Map<string, number>();
+  const listeners = new Set<() => void>();
+  let requests = 0;
+  let stop: (() => void) | null = null;
+
+  const request = (key: string) => {
+    const id = ++requests;
+    latest.set(key, id);
+    const settle = (events: readonly CalendarEvent[]) => {
+      if (!stop || latest.get(key) !== id) return;
+      latest.delete(key);
+      const text = JSON.stringify(events);
+      // An unchanged answer keeps its array, so nothing redraws for it.
+      if (answers.get(key)?.text === text) return;
+      answers.set(key, { events, text });
+      for (const listener of [...listeners]) listener();
+    };
+    load(key).then(settle, () => settle(NO_EVENTS));
+  };
+
+  const start = () => {
+    let shown = displayed.getSnapshot();
+    const readBoth = () => {
+      const { day, today } = displayed.getSnapshot();
+      request(dayKey(day));
+      if (dayKey(today) !== dayKey(day)) request(dayKey(today));
+    };
+    const unsubscribe = displayed.subscribe((next) => {
+      const was = shown;
+      shown = next;
+      const key = dayKey(next.day);
+      if (key !== dayKey(was.day)) request(key);
+      const todayKey = dayKey(next.today);
+      if (todayKey !== dayKey(was.today) && todayKey !== key) request(todayKey);
+    });
+    target.addEventListener(CALENDARS_CHANGED_EVENT, readBoth);
+    stop = () => {
+      unsubscribe();
+      target.removeEventListener(CALENDARS_CHANGED_EVENT, readBoth);
+      answers.clear();
+      latest.clear();
+    };
+    readBoth();
+  };
+
+  return {
+    subscribe(listener) {
+      const own = () => listener();
+      listeners.add(own);
+      if (!stop) start();
+      return () => {
+        listeners.delete(own);
+        if (listeners.size === 0 && stop) {
+          const s = stop;
+          stop = null;
+          s();
+        }
+      };
+    },
+    eventsOn: (day) => answers.get(dayKey(day))?.events ?? NO_EVENTS,
+  };
+}
+
+/** The page's calendars, read from its own origin for the planner's displayed day and today. */
+export const calendarEvents: CalendarEventsStore = createCalendarEvents({
+  load: fetchDay,
+  displayed: displayedDay,
+  target: typeof window === 'undefined' ? new EventTarget() : window,
+});
+
+/** The events of the day of `day`; the calling view redraws when they change. */
+export function useCalendarEvents(day: Date, store: CalendarEventsStore = calendarEvents): readonly CalendarEvent[] {
+  const read = useCallback(() => store.eventsOn(day), [store, day]);
+  return useSyncExternalStore(store.subscribe, read, read);
+}
+
+/** The events drawn on the timeline: those with times, the declined ones left out. */
+export function timedMeetings(events: readonly CalendarEvent[]): CalendarEvent[] {
+  return events.filter((e) => !e.allDay && !e.declined);
+}
+
+/** The all-day events shown under the date, the declined ones left out. */
+export function allDayEvents(events: readonly CalendarEvent[]): CalendarEvent[] {
+  return events.filter((e) => e.allDay && !e.declined);
+}
+
+/** The first meeting, in the host's order (by start), that covers `nowMs`. */
+export function findNowMeeting(events: readonly CalendarEvent[], nowMs: number): CalendarEvent | null {
+  return timedMeetings(events).find((e) => e.startMs <= nowMs && nowMs < e.endMs) ?? null;
+}

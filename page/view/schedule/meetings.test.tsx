@@ -1,0 +1,211 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { PlannerDndContext } from '../dnd/PlannerDndContext';
+import { announcement } from '../dnd/layer';
+import { TaskProvider } from '../../store/TaskProvider';
+import { MemoryStorage } from '../../store/memoryStorage';
+import type { TimeBlock } from '../../store/types';
+import { DailySchedule } from './DailySchedule';
+import { DateHeader } from '../DateHeader';
+import { TodayNowCard } from '../NowCard';
+import { CALENDARS_CHANGED_EVENT } from '../calendarEvents';
+import { displayedDay } from '../displayedDay';
+import { meetingName, titleLines } from './MeetingView';
+
+// The user's meetings on the schedule, in Europe/Berlin (the view tests'
+// zone), with the host's answers for each day given by the test.
+
+const at = (d: number, h: number, m = 0, month = 3) => new Date(2026, month - 1, d, h, m).getTime();
+
+interface Wire {
+  title: string;
+  start: number;
+  end: number;
+  allDay?: boolean;
+  declined?: boolean;
+}
+let answers: Record<string, Wire[]> = {};
+const fetchDay = vi.fn(async (address: string) => {
+  const day = /day=([\d-]+)/.exec(address)![1];
+  const events = (answers[day] ?? []).map((e) => ({ source: 'Work', allDay: false, declined: false, ...e }));
+  return new Response(JSON.stringify({ day, events, errors: [] }), { headers: { 'content-type': 'application/json' } });
+});
+
+function block(id: string, start: number, end: number): TimeBlock {
+  const instanceId = `${id}-1`;
+  return {
+    startTimeMs: start,
+    endTimeMs: end,
+    instanceId,
+    task: { id, content: `task ${id}`, createdAtMs: 0, duration: (end - start) / 60_000, instanceId },
+    startTime: new Date(start),
+    endTime: new Date(end),
+  };
+}
+
+/** Lets the answers on their way arrive. */
+const arrive = () =>
+  act(async () => {
+    for (let i = 0; i < 10; i++) await Promise.resolve();
+  });
+
+async function renderPlanner(now: number, blocks: TimeBlock[] = []) {
+  vi.useFakeTimers({ now, toFake: ['Date', 'setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
+  vi.stubGlobal('fetch', fetchDay);
+  displayedDay.reset(now);
+  const storage = new MemoryStorage();
+  storage.setItem('scheduledTasks', JSON.stringify(blocks));
+  storage.setItem('lastCheckDay', new Date(now).toDateString());
+  render(
+    <TaskProvider storage={storage}>
+      <PlannerDndContext>
+        <DateHeader />
+        <TodayNowCard task={null} />
+        <DailySchedule />
+      </PlannerDndContext>
+    </TaskProvider>,
+  );
+  await arrive();
+}
+
+const meetings = () => screen.queryAllByTestId('meeting');
+const placeOf = (e: HTMLElement) => [e.style.top, e.style.height];
+const nowText = () => [...screen.getByRole('region', { name: 'Now' }).querySelectorAll('p')].map((p) => p.textContent);
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+  fetchDay.mockClear();
+  answers = {};
+  announcement.set('');
+});
+
+describe('meetings on the schedule', () => {
+  it.each<[string, number, Wire, string[] | null]>([
+    ['on the quarter hours', 10, { title: 'a', start: at(10, 10), end: at(10, 10, 30) }, ['120px', '30px']],
+    ['over several quarters', 10, { title: 'a', start: at(10, 9, 15), end: at(10, 10, 45) }, ['75px', '90px']],
+    ['at the first hour', 10, { title: 'a', start: at(10, 8), end: at(10, 8, 15) }, ['0px', '15px']],
+    ['from the evening before: from the top', 10, { title: 'a', start: at(9, 22), end: at(10, 9) }, ['0px', '60px']],
+    ['into the night: to the last line', 10, { title: 'a', start: at(10, 19, 30), end: at(11, 1) }, ['690px', '30px']],
+    ['on the spring-forward day, by its clock', 29, { title: 'a', start: at(29, 9), end: at(29, 10, 30) }, ['60px', '90px']],
+    ['on the fall-back day, by its clock', 25, { title: 'a', start: at(25, 9, 0, 10), end: at(25, 10, 30, 10) }, ['60px', '90px']],
+    ['wholly before 08:00: not drawn', 10, { title: 'a', start: at(10, 7), end: at(10, 8) }, null],
+    ['declined: not drawn', 10, { title: 'a', start: at(10, 10), end: at(10, 11), declined: true }, null],
+    ['all day: not on the timeline', 10, { title: 'a', start: at(10, 0), end: at(11, 0), allDay: true }, null],
+  ])('a meeting %s', async (_name, d, wire, place) => {
+    const month = _name.includes('fall-back') ? 10 : 3;
+    const key = `2026-${String(month).padStart(2, '0')}-${d}`;
+    answers[key] = [wire];
+    await renderPlanner(at(d, 7, 0, month));
+    expect(meetings().map(placeOf)).toEqual(place ? [place] : []);
+  });
+
+  it('is reached with Tab and read as "Meeting, title, from 10:00 to 10:30", its title and times shown', async () => {
+    answers['2026-03-10'] = [{ title: 'Design review', start: at(10, 10), end: at(10, 10, 30) }];
+    await renderPlanner(at(10, 7));
+    const meeting = screen.getByRole('group', { name: 'Meeting, Design review, from 10:00 to 10:30' });
+    expect(meeting.tabIndex).toBe(0);
+    expect(meeting.textContent).toBe('Design review10 - 10:30AM');
+    expect(meetingName({ title: '  ', startMs: at(10, 9, 5), endMs: at(10, 13, 45) })).toBe('Meeting, Untitled, from 09:05 to 13:45');
+  });
+
+  it('is neither picked up nor a drop target: Space and a press on it start no drag, while a block’s do', async () => {
+    answers['2026-03-10'] = [{ title: 'Design review', start: at(10, 10), end: at(10, 10, 30) }];
+    await renderPlanner(at(10, 7), [block('a', at(10, 12), at(10, 12, 30))]);
+    const meeting = meetings()[0];
+    fireEvent.pointerDown(meeting, { button: 0, isPrimary: true, clientX: 5, clientY: 5 });
+    fireEvent.pointerMove(document, { clientX: 5, clientY: 60 });
+    fireEvent.pointerUp(document);
+    fireEvent.keyDown(meeting, { code: 'Space', key: ' ' });
+    expect(announcement.getSnapshot()).toBe('');
+    expect(meeting.closest('[data-instance-id]')).toBeNull();
+    expect(meeting.hasAttribute('aria-roledescription')).toBe(false);
+    // The same key on a block picks it up.
+    const drag = screen.getByRole('group', { name: /^task a/ });
+    fireEvent.keyDown(drag, { code: 'Space', key: ' ' });
+    expect(announcement.getSnapshot()).not.toBe('');
+    fireEvent.keyDown(drag, { code: 'Escape', key: 'Escape' });
+  });
+
+  it('stands beside a block at its time; a block at another time keeps the whole width', async () => {
+    answers['2026-03-10'] = [
+      { title: 'One', start: at(10, 10), end: at(10, 11) },
+      { title: 'Two', start: at(10, 10, 30), end: at(10, 11, 30) },
+      { title: 'Three', start: at(10, 11), end: at(10, 12) },
+    ];
+    await renderPlanner(at(10, 7), [block('beside', at(10, 9, 30), at(10, 10, 30)), block('alone', at(10, 14), at(10, 15))]);
+    const lanes = meetings().map((m) => [m.getAttribute('aria-label')!.split(',')[1].trim(), m.style.left, m.style.width]);
+    expect(lanes).toEqual([
+      ['One', '33.33333333333333%', '33.33333333333333%'],
+      ['Two', '66.66666666666666%', '33.33333333333333%'],
+      ['Three', '33.33333333333333%', '33.33333333333333%'],
+    ]);
+    const card = (id: string) => document.querySelector<HTMLElement>(`[data-instance-id="${id}-1"]`)!;
+    expect([card('beside').style.left, card('beside').style.width]).toEqual(['0%', '33.33333333333333%']);
+    expect([card('alone').style.left, card('alone').style.width]).toEqual(['', '']);
+  });
+
+  it('follows the displayed day and the host’s word that a calendar changed', async () => {
+    answers['2026-03-10'] = [{ title: 'Today’s', start: at(10, 10), end: at(10, 11) }];
+    answers['2026-03-11'] = [{ title: 'Tomorrow’s', start: at(11, 9), end: at(11, 10) }];
+    await renderPlanner(at(10, 7));
+    const titles = () => meetings().map((m) => m.firstChild!.textContent);
+    expect(titles()).toEqual(['Today’s']);
+    act(() => displayedDay.step(1));
+    await arrive();
+    expect(titles()).toEqual(['Tomorrow’s']);
+    answers['2026-03-11'].push({ title: 'Added', start: at(11, 15), end: at(11, 16) });
+    act(() => void window.dispatchEvent(new Event(CALENDARS_CHANGED_EVENT)));
+    await arrive();
+    expect(titles()).toEqual(['Tomorrow’s', 'Added']);
+  });
+});
+
+describe('a meeting’s title', () => {
+  it.each([
+    [15, 1],
+    [27, 1],
+    [30, 1],
+    [45, 2],
+    [60, 3],
+    [180, 11],
+  ])('in a meeting %i px high takes up to %i lines above its time range', (height, lines) => {
+    expect(titleLines(height)).toBe(lines);
+  });
+});
+
+describe('all-day events', () => {
+  it('are one line under the date, the declined left out; none, no line', async () => {
+    answers['2026-03-10'] = [
+      { title: 'Offsite', start: at(9, 0), end: at(12, 0), allDay: true },
+      { title: 'Holiday', start: at(10, 0), end: at(11, 0), allDay: true, declined: true },
+      { title: 'Conference', start: at(10, 0), end: at(11, 0), allDay: true },
+      { title: 'Stand-up', start: at(10, 9), end: at(10, 9, 15) },
+    ];
+    await renderPlanner(at(10, 7));
+    const line = screen.getByTestId('all-day');
+    expect(line.textContent).toBe('ALL DAYOffsite · Conference');
+    expect(line.title).toBe('Offsite\nConference');
+    act(() => displayedDay.step(1));
+    await arrive();
+    expect(screen.queryByTestId('all-day')).toBeNull();
+  });
+});
+
+describe('the NOW card', () => {
+  it('names the meeting in progress today when no block covers the moment, and moves on as it ends', async () => {
+    answers['2026-03-10'] = [
+      { title: 'Stand-up', start: at(10, 9), end: at(10, 9, 15) },
+      { title: 'Declined one', start: at(10, 9, 15), end: at(10, 10), declined: true },
+    ];
+    await renderPlanner(at(10, 9, 14));
+    expect(nowText()).toEqual(['Stand-up', 'Meeting, 9 - 9:15AM']);
+    // The card shows today whatever day is displayed.
+    act(() => displayedDay.step(2));
+    await arrive();
+    expect(nowText()).toEqual(['Stand-up', 'Meeting, 9 - 9:15AM']);
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(nowText()).toEqual(['No task scheduled for now']);
+  });
+});
