@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useState, type KeyboardEvent, type PointerEvent, type RefObject } from 'react';
 import { valueStore } from '../../store/externalStore';
 import { sortShift, type Span } from '../tasklist/sorting';
+import { displayedDay } from '../displayedDay';
 import { announcements } from './announcements';
 import { bestTarget, type MeasuredTarget, type Rect } from './collision';
 import { dragSession, type DragNode, type DragSession, type ItemLook, type Point } from './dragSession';
@@ -82,6 +83,8 @@ interface ActiveDrag {
   targets: MeasuredTarget<Registration>[] | null;
   /** The list's rows, when the dragged item is one of them. */
   sort: ListSort | null;
+  /** Whether the item is held where nothing may be dropped, whatever target it overlaps. */
+  overNoTarget: boolean;
   session: DragSession;
 }
 
@@ -149,9 +152,11 @@ function moveTo(drag: ActiveDrag, moved: Point, quiet = false) {
   if (!drag.targets) measure(drag);
   const { rect } = drag;
   const dragged = { left: rect.left + moved.x, top: rect.top + moved.y, width: rect.width, height: rect.height };
-  const target = bestTarget(dragged, drag.targets!);
+  const target = drag.overNoTarget ? null : bestTarget(dragged, drag.targets!);
   const before = drag.session.over;
-  const over = target?.id === before?.id ? before : target && { id: target.id, data: target.data };
+  // A target whose payload changed (a slot now of another day) is a new one to drop on.
+  const same = target !== null && target.id === before?.id && target.data === before.data;
+  const over = same ? before : target && { id: target.id, data: target.data };
   drag.session = { item: drag.item, moved, over };
   dragSession.update(drag.session, looksOf(drag, moved, target?.id ?? null));
   if (over !== before && !quiet) announcement.set(announcements.over(drag.item, over));
@@ -181,20 +186,52 @@ function controlFor(reg: Registration, keyboardFocus: Element | null): DragContr
       if (pressed === sensor) pressed = null;
       if (active || !reg.node) return false;
       const item = { id: reg.id, data: reg.data };
-      drag = { sensor, item, keyboardFocus, rect: contentRectOf(reg.node), targets: null, sort: null, session: { item, moved: { x: 0, y: 0 }, over: null } };
+      drag = {
+        sensor,
+        item,
+        keyboardFocus,
+        rect: contentRectOf(reg.node),
+        targets: null,
+        sort: null,
+        overNoTarget: false,
+        session: { item, moved: { x: 0, y: 0 }, over: null },
+      };
       active = drag;
       // The pick-up is what is said; the target it starts over (its own place, for a row) goes without saying.
       moveTo(drag, { x: 0, y: 0 }, true);
       announcement.set(announcements.start(item));
       return true;
     },
-    move(moved) {
+    move(moved, overNoTarget = false) {
       const d = mine();
-      if (d) moveTo(d, moved);
+      if (!d) return;
+      d.overNoTarget = overNoTarget;
+      moveTo(d, moved);
+    },
+    changeDay(change) {
+      const d = mine();
+      if (!d) return;
+      const was = displayedDay.getSnapshot().day;
+      if (change === 'today') displayedDay.showToday();
+      else displayedDay.step(change);
+      const { day } = displayedDay.getSnapshot();
+      if (day.getTime() === was.getTime()) return;
+      // The schedule now draws the new day: its slots stand where they stood
+      // but carry the new day's date, and other blocks may stand around them.
+      d.targets = null;
+      announcement.set(announcements.dayShown(day));
+      // The page redraws before the next frame; the item is then over the new
+      // day's slot even if it does not move again. The announcement of the day
+      // stays: the slot's time is the one it was over.
+      requestAnimationFrame(() => {
+        if (mine() === d) moveTo(d, d.session.moved, true);
+      });
     },
     end() {
       const d = mine();
       if (!d) return;
+      // Resolved once more on the targets as drawn now, so the drop goes to the day on show.
+      moveTo(d, d.session.moved, true);
       const { item, over } = d.session;
       finish(d);
       announcement.set(announcements.end(item, over));
