@@ -77,8 +77,16 @@ interface ActiveDrag {
   item: DragNode & { id: string };
   /** The element that picked the item up from the keyboard, which keeps the focus; null for a pointer drag. */
   keyboardFocus: Element | null;
+  reg: Registration;
   /** The dragged element's rectangle at pick-up, on the page's content. */
   rect: Rect;
+  /**
+   * How far the dragged element's own place has moved on the content since
+   * pick-up: the page's layout changed under the drag (the header grows a
+   * line when another day is shown). A pointer drag keeps the item under the
+   * pointer; a keyboard drag keeps it over the same place of the content.
+   */
+  shift: Point;
   /** Drop targets measured on the content, or null when they must be measured before the next move is resolved. */
   targets: MeasuredTarget<Registration>[] | null;
   /** The list's rows, when the dragged item is one of them. */
@@ -120,6 +128,11 @@ function measure(drag: ActiveDrag) {
     rects.set(reg.id, rect);
   }
   drag.targets = targets;
+  const own = drag.reg.node;
+  if (own?.isConnected) {
+    const now = contentRectOf(own, dragSession.lookOf(drag.item.id));
+    drag.shift = { x: now.left - drag.rect.left, y: now.top - drag.rect.top };
+  }
   const indexOf = new Map(listOrder.map((id, i) => [id, i]));
   const activeIndex = indexOf.get(drag.item.id);
   drag.sort =
@@ -130,6 +143,8 @@ function measure(drag: ActiveDrag) {
 
 /** The looks of the drag: the dragged item, and the rows that make room for it while it is over the list. */
 function looksOf(drag: ActiveDrag, moved: Point, overId: string | null): Map<string, ItemLook> {
+  // Drawn from its own place, wherever that now is.
+  const drawn = drag.keyboardFocus ? moved : { x: moved.x - drag.shift.x, y: moved.y - drag.shift.y };
   const looks = new Map<string, ItemLook>();
   const { sort } = drag;
   const overIndex = sort && overId !== null ? sort.indexOf.get(overId) : undefined;
@@ -138,7 +153,7 @@ function looksOf(drag: ActiveDrag, moved: Point, overId: string | null): Map<str
     looks.set(drag.item.id, { dragging: true, x: 0, y: 0 });
     return looks;
   }
-  looks.set(drag.item.id, { dragging: true, x: Math.round(moved.x), y: Math.round(moved.y) });
+  looks.set(drag.item.id, { dragging: true, x: Math.round(drawn.x), y: Math.round(drawn.y) });
   const { activeIndex, spans, ids } = sort;
   for (let i = Math.min(activeIndex, overIndex); i <= Math.max(activeIndex, overIndex); i++) {
     const y = Math.round(sortShift(spans, activeIndex, overIndex, i));
@@ -151,7 +166,8 @@ function looksOf(drag: ActiveDrag, moved: Point, overId: string | null): Map<str
 function moveTo(drag: ActiveDrag, moved: Point, quiet = false) {
   if (!drag.targets) measure(drag);
   const { rect } = drag;
-  const dragged = { left: rect.left + moved.x, top: rect.top + moved.y, width: rect.width, height: rect.height };
+  const along = drag.keyboardFocus ? drag.shift : { x: 0, y: 0 };
+  const dragged = { left: rect.left + moved.x + along.x, top: rect.top + moved.y + along.y, width: rect.width, height: rect.height };
   const target = drag.overNoTarget ? null : bestTarget(dragged, drag.targets!);
   const before = drag.session.over;
   // A target whose payload changed (a slot now of another day) is a new one to drop on.
@@ -190,7 +206,9 @@ function controlFor(reg: Registration, keyboardFocus: Element | null): DragContr
         sensor,
         item,
         keyboardFocus,
+        reg,
         rect: contentRectOf(reg.node),
+        shift: { x: 0, y: 0 },
         targets: null,
         sort: null,
         overNoTarget: false,
