@@ -194,24 +194,25 @@ describeInEachEngine(
         await atTop();
         const [before] = await app.storedBlocks();
         const from = await app.centre($.blocksOf('a'));
+        const blockTop = (await app.box($.blocksOf('a'))).y;
         const previous = await app.centre($.dayButton('Previous day'));
 
-        // Let go over the button: the block stays where it was.
+        // Let go over the button at once: the block stays where it was, and so does the day.
         await app.moveTo(from);
         await app.down();
         await app.moveTo({ x: from.x, y: from.y - 40 }, 10);
         await app.moveTo(previous, 10);
         await app.up();
         expect(await app.storedBlocks()).toEqual([before]);
+        expect(await header()).toEqual(await shownOn(0, null));
 
-        await app.click($.button, 'Today');
-        await expect.poll(header).toEqual(await shownOn(0, null));
-        await atTop();
         await app.moveTo(from);
         await app.down();
         await app.moveTo(previous, 20);
         await expect.poll(header).toEqual(await shownOn(-1, 'Yesterday'));
-        await app.moveTo(from, 20);
+        // The block's top onto yesterday's 11:00, where the header's second line has moved it.
+        const slot = await app.box($.slot('11:00'));
+        await app.moveTo({ x: from.x, y: from.y + slot.y - blockTop }, 20);
         expect(await previewPlace()).toEqual({ top: 180, height: 45 });
         await app.up();
         const yesterday = (await day(-1)).iso;
