@@ -26,12 +26,22 @@ const SLOTS = 8;
 const renders: Record<string, number> = {};
 const count = (id: string) => (renders[id] = (renders[id] ?? 0) + 1);
 
-function place(node: HTMLElement | null, rect: Rect) {
+/**
+ * While another day than today is displayed, everything below the day
+ * buttons stands this much lower, as the header grows a line.
+ */
+const OTHER_DAY_SHIFT = 30;
+const layoutShift = () => {
+  const { day, today } = displayedDay.getSnapshot();
+  return day.getTime() === today.getTime() ? 0 : OTHER_DAY_SHIFT;
+};
+
+function place(node: HTMLElement | null, rect: Rect, fixed = false) {
   if (!node) return;
   node.getBoundingClientRect = () => {
     const [, x = '0', y = '0'] = /translate\((-?[\d.]+)px, (-?[\d.]+)px\)/.exec(node.style.transform) ?? [];
     const left = rect.left - window.scrollX + Number(x);
-    const top = rect.top - window.scrollY + Number(y);
+    const top = rect.top - window.scrollY + Number(y) + (fixed ? 0 : layoutShift());
     return { left, top, width: rect.width, height: rect.height, right: left + rect.width, bottom: top + rect.height, x: left, y: top } as DOMRect;
   };
 }
@@ -93,7 +103,7 @@ function Block() {
 const dayButtonRect = (step: number): Rect => ({ left: step < 0 ? 300 : 440, top: 150, width: 30, height: 30 });
 
 function DayButton({ step }: { step: number }) {
-  return <button type="button" data-day-step={step} data-testid={`day${step}`} ref={(node) => place(node, dayButtonRect(step))} />;
+  return <button type="button" data-day-step={step} data-testid={`day${step}`} ref={(node) => place(node, dayButtonRect(step), true)} />;
 }
 
 function Page({ rows, disabled }: { rows: string[]; disabled?: string }) {
@@ -499,13 +509,14 @@ describe('another day during a drag', () => {
     pointer.move(dx + 2, dy);
     act(() => vi.advanceTimersByTime(DAY_HOLD_MS));
     expect(shown()).toBe('Thu Mar 12 2026');
-    // Off the button the count stops; back on it, it starts afresh.
-    pointer.move(toSlot(4).dx, toSlot(4).dy);
+    // Off the button the count stops. The slot is aimed at where it now stands.
+    const { dx: sx, dy: sy } = toSlot(4);
+    pointer.move(sx, sy + OTHER_DAY_SHIFT);
     act(() => vi.advanceTimersByTime(DAY_HOLD_MS * 3));
     expect(shown()).toBe('Thu Mar 12 2026');
     expect(dragSession.getSnapshot()!.over?.id).toBe('slot-4');
     expect((dragSession.getSnapshot()!.over!.data as SlotPayload).date.toDateString()).toBe('Thu Mar 12 2026');
-    pointer.up(toSlot(4).dx, toSlot(4).dy);
+    pointer.up(sx, sy + OTHER_DAY_SHIFT);
     stop();
     expect(drops).toEqual([['r0', 'slot-4']]);
     expect(dropDays).toEqual(['Thu Mar 12 2026']);
@@ -531,12 +542,47 @@ describe('another day during a drag', () => {
     pointer.move(305, 165);
     act(() => vi.advanceTimersByTime(DAY_HOLD_MS));
     expect(shown()).toBe('Mon Mar 09 2026');
-    // Back over the slot the block came from.
-    pointer.move(0, 15);
+    // Back over the slot after the one it came from, where that now stands.
+    pointer.move(0, 15 + OTHER_DAY_SHIFT);
     expect(dragSession.getSnapshot()!.over?.id).toBe('slot-1');
-    pointer.up(0, 15);
+    pointer.up(0, 15 + OTHER_DAY_SHIFT);
     expect(drops).toEqual([['block', 'slot-1']]);
     expect(dropDays).toEqual(['Mon Mar 09 2026']);
+  });
+
+  it('the header growing under the drag moves the content: a pointer’s item stays under the pointer, a keyboard’s over its time', () => {
+    vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+    renderPage();
+    const pointer = pointerOn('r0');
+    pointer.down();
+    pointer.move(toButton(1).dx, toButton(1).dy);
+    act(() => vi.advanceTimersByTime(DAY_HOLD_MS));
+    expect(layoutShift()).toBe(OTHER_DAY_SHIFT);
+    // Slot 2 now stands where slot 4 stood.
+    pointer.move(toSlot(4).dx, toSlot(4).dy);
+    expect(dragSession.getSnapshot()!.over?.id).toBe('slot-2');
+    // Over the list, the row is drawn under the pointer (pressed 8 px below its top), from its own lower place.
+    pointer.move(0, 48);
+    expect(dragSession.getSnapshot()!.over?.id).toBe('r1');
+    expect(el('r0').getBoundingClientRect().top).toBe(48);
+    pointer.move(toSlot(4).dx, toSlot(4).dy);
+    pointer.up(toSlot(4).dx, toSlot(4).dy);
+    expect(drops).toEqual([['r0', 'slot-2']]);
+
+    act(() => displayedDay.showToday());
+    act(() => el('r0').focus());
+    const key = (code: string, init: object = {}) => fireEvent.keyDown(document.activeElement!, { code, key: code, ...init });
+    key('Space');
+    for (let i = 0; i < 12; i++) key('ArrowRight');
+    for (let i = 0; i < 10; i++) key('ArrowDown');
+    const slot = dragSession.getSnapshot()!.over?.id;
+    expect(slot).toMatch(/^slot-/);
+    key('ArrowRight', { altKey: true });
+    frame();
+    expect(dragSession.getSnapshot()!.over?.id).toBe(slot);
+    key('Enter');
+    expect(drops.at(-1)).toEqual(['r0', slot]);
+    expect(dropDays.at(-1)).toBe('Wed Mar 11 2026');
   });
 
   it('a release over a day button drops nothing: the drag is cancelled', () => {
