@@ -173,7 +173,11 @@ describe('the day keys', () => {
     openPlanner(at(10, 9), [block('a', at(12, 9), at(12, 10))]);
     const row = screen.getByText('Task a').closest('li')!;
     row.focus();
+    const nextDay = screen.getByRole('button', { name: 'Next day' });
+    expect(nextDay.title).toBe('Next day (Alt+Right)');
     fireEvent.keyDown(row, { code: 'Space', key: ' ' });
+    // No tooltip of the day buttons stands over a drag.
+    expect(nextDay.title).toBe('');
     fireEvent.keyDown(row, { code: 'ArrowRight', key: 'ArrowRight', altKey: true });
     expect(heading()).toBe('WED 11 MAR');
     fireEvent.keyDown(row, { code: 'ArrowLeft', key: 'ArrowLeft', altKey: true });
@@ -182,6 +186,7 @@ describe('the day keys', () => {
     fireEvent.keyDown(row, { code: 'Escape', key: 'Escape' });
     // The day shown during the drag stays after it.
     expect(heading()).toBe('MON 9 MAR');
+    expect(nextDay.title).toBe('Next day (Alt+Right)');
 
     fireEvent.pointerDown(row, { pointerId: 1, isPrimary: true, button: 0, clientX: 5, clientY: 5 });
     fireEvent.pointerMove(document, { pointerId: 1, clientX: 5, clientY: 40 });
