@@ -77,6 +77,7 @@ interface ActiveDrag {
   item: DragNode & { id: string };
   /** The element that picked the item up from the keyboard, which keeps the focus; null for a pointer drag. */
   keyboardFocus: Element | null;
+  /** The dragged item's registration: its element is measured again with the targets. */
   reg: Registration;
   /** The dragged element's rectangle at pick-up, on the page's content. */
   rect: Rect;
@@ -234,8 +235,8 @@ function controlFor(reg: Registration, keyboardFocus: Element | null): DragContr
       else displayedDay.step(change);
       const { day } = displayedDay.getSnapshot();
       if (day.getTime() === was.getTime()) return;
-      // The schedule now draws the new day: its slots stand where they stood
-      // but carry the new day's date, and other blocks may stand around them.
+      // The schedule now draws the new day: its slots carry the new day's
+      // date, and the header's line for another day may move them all.
       d.targets = null;
       announcement.set(announcements.dayShown(day));
       // The page redraws before the next frame; the item is then over the new
