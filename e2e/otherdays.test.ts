@@ -173,6 +173,8 @@ describeInEachEngine(
         await app.moveTo(next, 20);
         // Held there, the day springs over; nothing is dropped while it does.
         await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
+        // Off the button at once: held on, it would step another day.
+        await app.moveTo({ x: next.x - 60, y: next.y });
         expect(await app.count($.dropPreview)).toBe(0);
         // The row's top onto the 10:00 slot, on the schedule now of tomorrow
         // (which the header's second line has moved down a little).
@@ -210,6 +212,7 @@ describeInEachEngine(
         await app.down();
         await app.moveTo(previous, 20);
         await expect.poll(header).toEqual(await shownOn(-1, 'Yesterday'));
+        await app.moveTo({ x: previous.x + 60, y: previous.y });
         // The block's top onto yesterday's 11:00, where the header's second line has moved it.
         const slot = await app.box($.slot('11:00'));
         await app.moveTo({ x: from.x, y: from.y + slot.y - blockTop }, 20);
