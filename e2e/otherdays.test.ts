@@ -155,6 +155,106 @@ describeInEachEngine(
         expect(await app.storedBlocks()).toEqual([stored]);
       });
     });
+
+    describe('a drag that moves on to another day', () => {
+      const atTop = () => app.run(() => window.scrollTo(0, 0));
+      /** Where the drop preview stands on the grid. */
+      const previewPlace = () => app.placeInGrid($.dropPreview);
+
+      it('a row held over "Next day" springs to tomorrow and drops on tomorrow’s 10:00', async () => {
+        await app.seed([A, D]);
+        await atTop();
+        const row = await app.box($.row('d'));
+        const grip = await app.box($.rowContent('d'));
+        const next = await app.centre($.dayButton('Next day'));
+        const from = { x: grip.x + 20, y: grip.y + grip.height / 2 };
+        await app.moveTo(from);
+        await app.down();
+        await app.moveTo(next, 20);
+        // Held there, the day springs over; nothing is dropped while it does.
+        await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
+        // Off the button at once: held on, it would step another day.
+        await app.moveTo({ x: next.x - 60, y: next.y });
+        expect(await app.count($.dropPreview)).toBe(0);
+        // The row's top onto the 10:00 slot, on the schedule now of tomorrow
+        // (which the header's second line has moved down a little).
+        const slot = await app.box($.slot('10:00'));
+        await app.moveTo({ x: from.x, y: from.y + slot.y - row.y }, 20);
+        expect(await previewPlace()).toEqual({ top: 120, height: 30 });
+        await app.up();
+        const tomorrow = (await day(1)).iso;
+        await expect.poll(() => app.storedBlocks()).toEqual([
+          expect.objectContaining({ taskId: 'd', start: `${tomorrow} 10:00:00.000`, end: `${tomorrow} 10:30:00.000` }),
+        ]);
+        expect(await header()).toEqual(await shownOn(1, 'Tomorrow'));
+        expect(await app.count($.blocksOf('d'))).toBe(1);
+        expect(await app.consoleErrors()).toEqual([]);
+      });
+
+      it('a block held over "Previous day" moves to yesterday at its time with its length; a release on the button drops nothing', async () => {
+        await app.seed([A], [{ task: A, start: '11:00', end: '11:45' }]);
+        await atTop();
+        const [before] = await app.storedBlocks();
+        const from = await app.centre($.blocksOf('a'));
+        const blockTop = (await app.box($.blocksOf('a'))).y;
+        const previous = await app.centre($.dayButton('Previous day'));
+
+        // Let go over the button at once: the block stays where it was, and so does the day.
+        await app.moveTo(from);
+        await app.down();
+        await app.moveTo({ x: from.x, y: from.y - 40 }, 10);
+        await app.moveTo(previous, 10);
+        await app.up();
+        expect(await app.storedBlocks()).toEqual([before]);
+        expect(await header()).toEqual(await shownOn(0, null));
+
+        await app.moveTo(from);
+        await app.down();
+        await app.moveTo(previous, 20);
+        await expect.poll(header).toEqual(await shownOn(-1, 'Yesterday'));
+        await app.moveTo({ x: previous.x + 60, y: previous.y });
+        // The block's top onto yesterday's 11:00, where the header's second line has moved it.
+        const slot = await app.box($.slot('11:00'));
+        await app.moveTo({ x: from.x, y: from.y + slot.y - blockTop }, 20);
+        expect(await previewPlace()).toEqual({ top: 180, height: 45 });
+        await app.up();
+        const yesterday = (await day(-1)).iso;
+        await expect.poll(() => app.storedBlocks()).toEqual([
+          { ...before, start: `${yesterday} 11:00:00.000`, end: `${yesterday} 11:45:00.000` },
+        ]);
+        expect(await app.count($.blocksOf('a'))).toBe(1);
+        // Undo brings it back to today, and shows today.
+        await app.press('Control+z');
+        await expect.poll(header).toEqual(await shownOn(0, null));
+        expect(await app.storedBlocks()).toEqual([before]);
+      });
+
+      it('a row dragged with the keyboard and moved a day with Alt+Right drops at the same time of day, tomorrow', async () => {
+        await app.seed([A, D]);
+        const focusedTask = () => app.run(() => (document.activeElement as HTMLElement | null)?.dataset?.taskId ?? null);
+        for (let i = 0; i < 10 && (await focusedTask()) !== 'd'; i++) await app.press('Tab');
+        expect(await focusedTask()).toBe('d');
+        const row = await app.box($.row('d'));
+        const slot = await app.box($.slot('10:00'));
+        await app.press('Space');
+        for (let i = 0; i < Math.round((slot.y - row.y) / 25); i++) await app.press('ArrowDown');
+        await app.waitFor(() => app.scrollSettled(), 'the page to stop scrolling');
+        const today = await previewPlace();
+        await app.press('Alt+ArrowRight');
+        await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
+        // The drag's live region names the day (the notifications have one of their own).
+        const spoken = await app.run(() => Array.from(document.querySelectorAll('[role="status"]'), (e) => e.textContent));
+        expect(spoken).toContainEqual(expect.stringMatching(/^Showing [A-Z][a-z]+day \d+ [A-Z][a-z]+\.$/));
+        // Still dragged, over the same time of the new day.
+        expect(await previewPlace()).toEqual(today);
+        await app.press('Space');
+        const tomorrow = (await day(1)).iso;
+        const minutes = 8 * 60 + today.top;
+        const hhmm = `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
+        await expect.poll(() => app.storedBlocks()).toEqual([expect.objectContaining({ taskId: 'd', start: `${tomorrow} ${hhmm}:00.000` })]);
+        expect(await header()).toEqual(await shownOn(1, 'Tomorrow'));
+      });
+    });
   },
   { now: new Date('2026-03-10T10:10:00+01:00') },
 );

@@ -4,6 +4,7 @@ import { calendarDaysBetween } from '../store/calendarDay';
 import { ChevronLeftIcon, ChevronRightIcon } from '../theme/icons';
 import { displayedDay, useDisplayedDay } from './displayedDay';
 import { allDayEvents, useCalendarEvents } from './calendarEvents';
+import { useDragSelector } from './dnd/dragSession';
 import styles from './PlannerPage.module.css';
 
 /** "SUN 1 DEC": English names whatever the user's language, no year, in local time. */
@@ -39,6 +40,9 @@ export function DateHeader() {
   const relative = relativeDayLabel(calendarDaysBetween(today, day));
   const allDay = allDayEvents(useCalendarEvents(day)).map((e) => e.title.trim() || 'Untitled');
   const next = useRef<HTMLButtonElement>(null);
+  // A drag held over a button to step the day is no hover asking what it does:
+  // its tooltip would stand over the schedule the item is being taken to.
+  const dragging = useDragSelector((session) => session !== null);
   const backToToday = (event: MouseEvent<HTMLButtonElement>) => {
     // The button goes once today is displayed; the focus it held goes to the
     // nearest control that stays rather than to the page.
@@ -52,7 +56,7 @@ export function DateHeader() {
           type="button"
           className={styles.dayStep}
           aria-label="Previous day"
-          title="Previous day (Alt+Left)"
+          title={dragging ? undefined : 'Previous day (Alt+Left)'}
           {...{ [DAY_STEP_ATTRIBUTE]: -1 }}
           onClick={() => displayedDay.step(-1)}
         >
@@ -67,7 +71,7 @@ export function DateHeader() {
           className={styles.dayStep}
           ref={next}
           aria-label="Next day"
-          title="Next day (Alt+Right)"
+          title={dragging ? undefined : 'Next day (Alt+Right)'}
           {...{ [DAY_STEP_ATTRIBUTE]: 1 }}
           onClick={() => displayedDay.step(1)}
         >

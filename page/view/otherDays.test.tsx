@@ -8,6 +8,7 @@ import { PlannerPage } from './PlannerPage';
 import { relativeDayLabel } from './DateHeader';
 import { dayKeyOf } from './dayKeys';
 import { HOST_COMMAND_EVENT } from './hostCommands';
+import { dragSession } from './dnd/dragSession';
 import { resizeState } from './schedule/resizeState';
 import { CLOCK_PERIOD_MS } from './schedule/useScheduleClock';
 
@@ -168,14 +169,34 @@ describe('the day keys', () => {
     expect(heading()).toBe('TUE 10 MAR');
   });
 
-  it('do nothing while a row is dragged by keyboard', async () => {
+  it('leave a keyboard drag its own Alt+arrows: each steps the day once, and a pointer drag takes none', async () => {
     openPlanner(at(10, 9), [block('a', at(12, 9), at(12, 10))]);
     const row = screen.getByText('Task a').closest('li')!;
     row.focus();
+    const nextDay = screen.getByRole('button', { name: 'Next day' });
+    expect(nextDay.title).toBe('Next day (Alt+Right)');
     fireEvent.keyDown(row, { code: 'Space', key: ' ' });
-    alt('ArrowRight', row);
-    expect(heading()).toBe('TUE 10 MAR');
+    // No tooltip of the day buttons stands over a drag.
+    expect(nextDay.title).toBe('');
+    fireEvent.keyDown(row, { code: 'ArrowRight', key: 'ArrowRight', altKey: true });
+    expect(heading()).toBe('WED 11 MAR');
+    fireEvent.keyDown(row, { code: 'ArrowLeft', key: 'ArrowLeft', altKey: true });
+    fireEvent.keyDown(row, { code: 'ArrowLeft', key: 'ArrowLeft', altKey: true });
+    expect(heading()).toBe('MON 9 MAR');
     fireEvent.keyDown(row, { code: 'Escape', key: 'Escape' });
+    // The day shown during the drag stays after it.
+    expect(heading()).toBe('MON 9 MAR');
+    expect(nextDay.title).toBe('Next day (Alt+Right)');
+
+    fireEvent.pointerDown(row, { pointerId: 1, isPrimary: true, button: 0, clientX: 5, clientY: 5 });
+    fireEvent.pointerMove(document, { pointerId: 1, clientX: 5, clientY: 40 });
+    expect(dragSession.running()).toBe(true);
+    alt('ArrowRight', row, { code: 'ArrowRight' });
+    expect(heading()).toBe('MON 9 MAR');
+    fireEvent.keyDown(document, { code: 'Escape', key: 'Escape' });
+    expect(dragSession.running()).toBe(false);
+    // The click that the release after a drag would make is swallowed until the next task.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
   });
 
   it('"Go to Today" from the host displays today, and other commands do nothing', () => {

@@ -27,4 +27,13 @@ describe('drag announcements', () => {
     expect(announcements.end(node(row), null)).toBe('Task "Write report" was dropped outside any target; nothing changed.');
     expect(announcements.cancel(node(row))).toBe('Dragging was cancelled. Task "Write report" went back to its place.');
   });
+
+  it.each([
+    [new Date(2026, 11, 17), 'Showing Thursday 17 December.'],
+    [new Date(2027, 0, 1), 'Showing Friday 1 January.'],
+    // The local date counts, also late in the evening.
+    [new Date(2026, 2, 29, 23, 59), 'Showing Sunday 29 March.'],
+  ])('names the day a drag moves on to: %s', (day, text) => {
+    expect(announcements.dayShown(day)).toBe(text);
+  });
 });

@@ -7,7 +7,8 @@ import type { DragNode } from './dragSession';
 /** How to drag from the keyboard: every draggable item is described by it. */
 export const screenReaderInstructions =
   'To pick up a task, press Space or Enter. ' +
-  'Use the arrow keys to move it over the list or the schedule. ' +
+  'Use the arrow keys to move it over the list or the schedule, ' +
+  'and Alt+Left or Alt+Right to show the day before or after. ' +
   'Press Space or Enter again to drop it, or Escape to cancel.';
 
 function itemName(item: DragNode): string {
@@ -28,6 +29,15 @@ function placeName(over: DragNode): string {
   return 'a drop target';
 }
 
+// English names whatever the user's language, as the date header's.
+const DAY_NAME = new Intl.DateTimeFormat('en-GB', { weekday: 'long', day: 'numeric', month: 'long' });
+
+/** "Thursday 17 December": the day's local date, in words. */
+function dayName(day: Date): string {
+  const parts = Object.fromEntries(DAY_NAME.formatToParts(day).map((p) => [p.type, p.value]));
+  return `${parts.weekday} ${parts.day} ${parts.month}`;
+}
+
 export const announcements = {
   start(item: DragNode): string {
     return `Picked up ${itemName(item)}.`;
@@ -37,6 +47,10 @@ export const announcements = {
   },
   end(item: DragNode, over: DragNode | null): string {
     return over ? `${itemName(item)} was dropped on ${placeName(over)}.` : `${itemName(item)} was dropped outside any target; nothing changed.`;
+  },
+  /** The drag now goes on over another day. */
+  dayShown(day: Date): string {
+    return `Showing ${dayName(day)}.`;
   },
   cancel(item: DragNode): string {
     return `Dragging was cancelled. ${itemName(item)} went back to its place.`;

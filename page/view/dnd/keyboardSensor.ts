@@ -18,6 +18,13 @@ const STEPS: Record<string, Point> = {
   ArrowUp: { x: 0, y: -KEYBOARD_STEP },
 };
 const END_KEYS = ['Space', 'Enter', 'Tab'];
+/** Alt with these shows another day, as outside a drag; the item keeps its place over the time of day. */
+const DAY_KEYS: Record<string, number | 'today'> = { ArrowLeft: -1, ArrowRight: 1, Home: 'today' };
+
+function dayChangeOf(event: KeyboardEvent): number | 'today' | null {
+  if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return null;
+  return DAY_KEYS[event.code] ?? null;
+}
 const CANCEL_KEYS = ['Escape'];
 
 /**
@@ -120,6 +127,13 @@ export class KeyboardSensor implements Sensor {
     }
     if (CANCEL_KEYS.includes(event.code)) {
       this.handleCancel(event);
+      return;
+    }
+    const dayChange = dayChangeOf(event);
+    if (dayChange !== null) {
+      // Also the engine's history: Alt+Left would go back a page.
+      event.preventDefault();
+      this.control.changeDay(dayChange);
       return;
     }
     const step = STEPS[event.code];

@@ -7,12 +7,15 @@ import { dragSession, type DragNode } from './dragSession';
 import { pageEdgeScroller } from './edgeAutoScroll';
 import { POINTER_ACTIVATION_DISTANCE } from './pointerSensor';
 import type { Rect } from './collision';
-import { slotPayload } from './payload';
+import { slotPayload, type SlotPayload } from './payload';
+import { displayedDay, useDisplayedDay } from '../displayedDay';
+import { DAY_HOLD_MS } from './dayHold';
 
 // A small page laid out by hand (jsdom lays nothing out): five list rows,
 // 16 px high and 24 px apart from the top of the content; to their right,
 // quarter-hour slots 15 px high from y = 200 and a 30-minute block over the
-// first two. Every element reports its rectangle as a browser would: its
+// first two; above the slots, "Previous day" and "Next day" buttons. The
+// slots are those of the displayed day. Every element reports its rectangle as a browser would: its
 // place on the content, less the page's scroll, plus its own transform.
 
 const ROWS = ['r0', 'r1', 'r2', 'r3', 'r4'];
@@ -23,12 +26,22 @@ const SLOTS = 8;
 const renders: Record<string, number> = {};
 const count = (id: string) => (renders[id] = (renders[id] ?? 0) + 1);
 
-function place(node: HTMLElement | null, rect: Rect) {
+/**
+ * While another day than today is displayed, everything below the day
+ * buttons stands this much lower, as the header grows a line.
+ */
+const OTHER_DAY_SHIFT = 30;
+const layoutShift = () => {
+  const { day, today } = displayedDay.getSnapshot();
+  return day.getTime() === today.getTime() ? 0 : OTHER_DAY_SHIFT;
+};
+
+function place(node: HTMLElement | null, rect: Rect, fixed = false) {
   if (!node) return;
   node.getBoundingClientRect = () => {
     const [, x = '0', y = '0'] = /translate\((-?[\d.]+)px, (-?[\d.]+)px\)/.exec(node.style.transform) ?? [];
     const left = rect.left - window.scrollX + Number(x);
-    const top = rect.top - window.scrollY + Number(y);
+    const top = rect.top - window.scrollY + Number(y) + (fixed ? 0 : layoutShift());
     return { left, top, width: rect.width, height: rect.height, right: left + rect.width, bottom: top + rect.height, x: left, y: top } as DOMRect;
   };
 }
@@ -56,7 +69,8 @@ function Row({ id, index, disabled = false }: { id: string; index: number; disab
 
 function Slot({ index }: { index: number }) {
   const id = `slot-${index}`;
-  const data = useMemo(() => slotPayload(new Date(2026, 2, 10), 8 + Math.floor(index / 4), (index % 4) * 15), [index]);
+  const { day } = useDisplayedDay();
+  const data = useMemo(() => slotPayload(day, 8 + Math.floor(index / 4), (index % 4) * 15), [day, index]);
   const nodeRef = useDroppable(id, data);
   return (
     <div
@@ -86,10 +100,18 @@ function Block() {
   );
 }
 
+const dayButtonRect = (step: number): Rect => ({ left: step < 0 ? 300 : 440, top: 150, width: 30, height: 30 });
+
+function DayButton({ step }: { step: number }) {
+  return <button type="button" data-day-step={step} data-testid={`day${step}`} ref={(node) => place(node, dayButtonRect(step), true)} />;
+}
+
 function Page({ rows, disabled }: { rows: string[]; disabled?: string }) {
   useSortableOrder(rows);
   return (
     <>
+      <DayButton step={-1} />
+      <DayButton step={1} />
       <ul>
         {rows.map((id, i) => (
           <Row key={id} id={id} index={i} disabled={id === disabled} />
@@ -104,9 +126,15 @@ function Page({ rows, disabled }: { rows: string[]; disabled?: string }) {
 }
 
 let drops: [unknown, unknown][];
+/** The local date of the slot of each drop, "" for a drop on no slot. */
+let dropDays: string[];
 function renderPage(rows = ROWS, disabled?: string) {
   drops = [];
-  const onDrop = (item: DragNode, over: DragNode | null) => drops.push([item.id, over?.id ?? null]);
+  dropDays = [];
+  const onDrop = (item: DragNode, over: DragNode | null) => {
+    drops.push([item.id, over?.id ?? null]);
+    dropDays.push((over?.data as SlotPayload | undefined)?.date?.toDateString() ?? '');
+  };
   return render(
     <DragLayer onDrop={onDrop}>
       <Page rows={rows} disabled={disabled} />
@@ -143,6 +171,7 @@ afterEach(() => {
   cleanup();
   scrollPageTo(0);
   vi.restoreAllMocks();
+  displayedDay.reset(Date.now());
 });
 
 describe('the pointer sensor', () => {
@@ -443,5 +472,181 @@ describe('the keyboard sensor', () => {
     // Every draggable item points to the keyboard instructions.
     const instructions = document.getElementById(el('r0').getAttribute('aria-describedby')!);
     expect(instructions?.textContent).toMatch(/^To pick up a task, press Space or Enter\./);
+  });
+});
+
+describe('another day during a drag', () => {
+  // Today is Tuesday 10 March 2026 in every case here.
+  const TODAY = new Date(2026, 2, 10, 9).getTime();
+  const shown = () => displayedDay.getSnapshot().day.toDateString();
+  /** The pointer's offset from r0's press point to the middle of a day button, and to the slot `i`. */
+  const toButton = (step: number) => ({ dx: dayButtonRect(step).left + 15 - 10, dy: dayButtonRect(step).top + 15 - 8 });
+  const toSlot = (i: number) => ({ dx: 300, dy: slotRect(i).top });
+  const frame = () => act(() => vi.advanceTimersToNextFrame());
+
+  beforeEach(() => {
+    vi.useFakeTimers({ now: TODAY });
+    displayedDay.reset(TODAY);
+  });
+  afterEach(() => vi.useRealTimers());
+
+  it('a row held over "Next day" shows the next day after 600 ms, again after each 600 ms more, and drops on that day’s slot', () => {
+    renderPage();
+    const said: string[] = [];
+    const stop = announcement.subscribe((text) => said.push(text));
+    const pointer = pointerOn('r0');
+    pointer.down();
+    pointer.move(toSlot(2).dx, toSlot(2).dy);
+    expect(dragSession.getSnapshot()!.over?.id).toBe('slot-2');
+    const { dx, dy } = toButton(1);
+    pointer.move(dx, dy);
+    // Over the button the item drops nowhere, though it overlaps a slot.
+    expect(dragSession.getSnapshot()!.over).toBeNull();
+    act(() => vi.advanceTimersByTime(DAY_HOLD_MS - 1));
+    expect(shown()).toBe('Tue Mar 10 2026');
+    act(() => vi.advanceTimersByTime(1));
+    expect(shown()).toBe('Wed Mar 11 2026');
+    pointer.move(dx + 2, dy);
+    act(() => vi.advanceTimersByTime(DAY_HOLD_MS));
+    expect(shown()).toBe('Thu Mar 12 2026');
+    // Off the button the count stops. The slot is aimed at where it now stands.
+    const { dx: sx, dy: sy } = toSlot(4);
+    pointer.move(sx, sy + OTHER_DAY_SHIFT);
+    act(() => vi.advanceTimersByTime(DAY_HOLD_MS * 3));
+    expect(shown()).toBe('Thu Mar 12 2026');
+    expect(dragSession.getSnapshot()!.over?.id).toBe('slot-4');
+    expect((dragSession.getSnapshot()!.over!.data as SlotPayload).date.toDateString()).toBe('Thu Mar 12 2026');
+    pointer.up(sx, sy + OTHER_DAY_SHIFT);
+    stop();
+    expect(drops).toEqual([['r0', 'slot-4']]);
+    expect(dropDays).toEqual(['Thu Mar 12 2026']);
+    expect(said).toEqual([
+      'Picked up Task "r0".',
+      'Task "r0" is over the 8:30AM slot of the schedule.',
+      'Task "r0" is no longer over a drop target.',
+      'Showing Wednesday 11 March.',
+      'Showing Thursday 12 March.',
+      'Task "r0" is over the 9AM slot of the schedule.',
+      'Task "r0" was dropped on the 9AM slot of the schedule.',
+    ]);
+    // The drag is over: no hold is left to step the day.
+    act(() => vi.advanceTimersByTime(DAY_HOLD_MS * 3));
+    expect(shown()).toBe('Thu Mar 12 2026');
+  });
+
+  it('a block held over "Previous day" drops on the previous day’s slot', () => {
+    renderPage();
+    const pointer = pointerOn('block-handle');
+    pointer.down();
+    // The handle is pressed at (10, 0) of the window; "Previous day" has its middle at (315, 165).
+    pointer.move(305, 165);
+    act(() => vi.advanceTimersByTime(DAY_HOLD_MS));
+    expect(shown()).toBe('Mon Mar 09 2026');
+    // Back over the slot after the one it came from, where that now stands.
+    pointer.move(0, 15 + OTHER_DAY_SHIFT);
+    expect(dragSession.getSnapshot()!.over?.id).toBe('slot-1');
+    pointer.up(0, 15 + OTHER_DAY_SHIFT);
+    expect(drops).toEqual([['block', 'slot-1']]);
+    expect(dropDays).toEqual(['Mon Mar 09 2026']);
+  });
+
+  it('the header growing under the drag moves the content: a pointer’s item stays under the pointer, a keyboard’s over its time', () => {
+    vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+    renderPage();
+    const pointer = pointerOn('r0');
+    pointer.down();
+    pointer.move(toButton(1).dx, toButton(1).dy);
+    act(() => vi.advanceTimersByTime(DAY_HOLD_MS));
+    expect(layoutShift()).toBe(OTHER_DAY_SHIFT);
+    // Slot 2 now stands where slot 4 stood.
+    pointer.move(toSlot(4).dx, toSlot(4).dy);
+    expect(dragSession.getSnapshot()!.over?.id).toBe('slot-2');
+    // Over the list, the row is drawn under the pointer (pressed 8 px below its top), from its own lower place.
+    pointer.move(0, 48);
+    expect(dragSession.getSnapshot()!.over?.id).toBe('r1');
+    expect(el('r0').getBoundingClientRect().top).toBe(48);
+    pointer.move(toSlot(4).dx, toSlot(4).dy);
+    pointer.up(toSlot(4).dx, toSlot(4).dy);
+    expect(drops).toEqual([['r0', 'slot-2']]);
+
+    act(() => displayedDay.showToday());
+    act(() => el('r0').focus());
+    const key = (code: string, init: object = {}) => fireEvent.keyDown(document.activeElement!, { code, key: code, ...init });
+    key('Space');
+    for (let i = 0; i < 12; i++) key('ArrowRight');
+    for (let i = 0; i < 10; i++) key('ArrowDown');
+    const slot = dragSession.getSnapshot()!.over?.id;
+    expect(slot).toMatch(/^slot-/);
+    key('ArrowRight', { altKey: true });
+    frame();
+    expect(dragSession.getSnapshot()!.over?.id).toBe(slot);
+    key('Enter');
+    expect(drops.at(-1)).toEqual(['r0', slot]);
+    expect(dropDays.at(-1)).toBe('Wed Mar 11 2026');
+  });
+
+  it('a release over a day button drops nothing: the drag is cancelled', () => {
+    renderPage();
+    const pointer = pointerOn('r0');
+    pointer.down();
+    pointer.move(toSlot(1).dx, toSlot(1).dy);
+    const { dx, dy } = toButton(-1);
+    // Released on the button without a move there first.
+    pointer.up(dx, dy);
+    expect(dragSession.running()).toBe(false);
+    expect(drops).toEqual([]);
+    expect(liveText()).toBe('Dragging was cancelled. Task "r0" went back to its place.');
+    act(() => vi.advanceTimersByTime(DAY_HOLD_MS * 2));
+    expect(shown()).toBe('Tue Mar 10 2026');
+  });
+
+  it('Escape during the hold cancels and leaves the day as it is', () => {
+    renderPage();
+    const pointer = pointerOn('r0');
+    pointer.down();
+    pointer.move(toButton(1).dx, toButton(1).dy);
+    act(() => vi.advanceTimersByTime(DAY_HOLD_MS / 2));
+    fireEvent.keyDown(document, { code: 'Escape', key: 'Escape' });
+    act(() => vi.advanceTimersByTime(DAY_HOLD_MS * 2));
+    expect(shown()).toBe('Tue Mar 10 2026');
+    expect(drops).toEqual([]);
+  });
+
+  it('from the keyboard, Alt+Right and Alt+Left show the next and previous day, Alt+Home today, and move nothing', () => {
+    vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+    renderPage();
+    const key = (code: string, init: object = {}) => fireEvent.keyDown(document.activeElement!, { code, key: code, ...init });
+    const over = () => dragSession.getSnapshot()!.over;
+    act(() => el('r0').focus());
+    key('Space');
+    for (let i = 0; i < 12; i++) key('ArrowRight');
+    for (let i = 0; i < 9; i++) key('ArrowDown');
+    const slot = over()!.id;
+    expect(slot).toMatch(/^slot-/);
+    key('ArrowRight', { altKey: true });
+    key('ArrowRight', { altKey: true });
+    expect(shown()).toBe('Thu Mar 12 2026');
+    expect(liveText()).toBe('Showing Thursday 12 March.');
+    // Once the page has drawn the new day, the item is over its slot of the same time.
+    frame();
+    expect(over()!.id).toBe(slot);
+    expect((over()!.data as SlotPayload).date.toDateString()).toBe('Thu Mar 12 2026');
+    expect(liveText()).toBe('Showing Thursday 12 March.');
+    key('ArrowLeft', { altKey: true });
+    expect(shown()).toBe('Wed Mar 11 2026');
+    // With another modifier held an arrow is still a move.
+    key('ArrowRight', { altKey: true, shiftKey: true });
+    expect(shown()).toBe('Wed Mar 11 2026');
+    expect(dragSession.getSnapshot()!.moved).toEqual({ x: 325, y: 225 });
+    key('ArrowLeft', { altKey: true, shiftKey: true });
+    key('Home', { altKey: true });
+    expect(shown()).toBe('Tue Mar 10 2026');
+    key('ArrowRight', { altKey: true });
+    key('ArrowRight', { altKey: true });
+    expect(dragSession.getSnapshot()!.moved).toEqual({ x: 300, y: 225 });
+    // Dropped at once, before any frame: the drop goes to the day on show.
+    key('Enter');
+    expect(drops).toEqual([['r0', slot]]);
+    expect(dropDays).toEqual(['Thu Mar 12 2026']);
   });
 });

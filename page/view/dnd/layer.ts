@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useState, type KeyboardEvent, type PointerEvent, type RefObject } from 'react';
 import { valueStore } from '../../store/externalStore';
 import { sortShift, type Span } from '../tasklist/sorting';
+import { displayedDay } from '../displayedDay';
 import { announcements } from './announcements';
 import { bestTarget, type MeasuredTarget, type Rect } from './collision';
 import { dragSession, type DragNode, type DragSession, type ItemLook, type Point } from './dragSession';
@@ -76,12 +77,23 @@ interface ActiveDrag {
   item: DragNode & { id: string };
   /** The element that picked the item up from the keyboard, which keeps the focus; null for a pointer drag. */
   keyboardFocus: Element | null;
+  /** The dragged item's registration: its element is measured again with the targets. */
+  reg: Registration;
   /** The dragged element's rectangle at pick-up, on the page's content. */
   rect: Rect;
+  /**
+   * How far the dragged element's own place has moved on the content since
+   * pick-up: the page's layout changed under the drag (the header grows a
+   * line when another day is shown). A pointer drag keeps the item under the
+   * pointer; a keyboard drag keeps it over the same place of the content.
+   */
+  shift: Point;
   /** Drop targets measured on the content, or null when they must be measured before the next move is resolved. */
   targets: MeasuredTarget<Registration>[] | null;
   /** The list's rows, when the dragged item is one of them. */
   sort: ListSort | null;
+  /** Whether the item is held where nothing may be dropped, whatever target it overlaps. */
+  overNoTarget: boolean;
   session: DragSession;
 }
 
@@ -117,6 +129,11 @@ function measure(drag: ActiveDrag) {
     rects.set(reg.id, rect);
   }
   drag.targets = targets;
+  const own = drag.reg.node;
+  if (own?.isConnected) {
+    const now = contentRectOf(own, dragSession.lookOf(drag.item.id));
+    drag.shift = { x: now.left - drag.rect.left, y: now.top - drag.rect.top };
+  }
   const indexOf = new Map(listOrder.map((id, i) => [id, i]));
   const activeIndex = indexOf.get(drag.item.id);
   drag.sort =
@@ -127,6 +144,8 @@ function measure(drag: ActiveDrag) {
 
 /** The looks of the drag: the dragged item, and the rows that make room for it while it is over the list. */
 function looksOf(drag: ActiveDrag, moved: Point, overId: string | null): Map<string, ItemLook> {
+  // Drawn from its own place, wherever that now is.
+  const drawn = drag.keyboardFocus ? moved : { x: moved.x - drag.shift.x, y: moved.y - drag.shift.y };
   const looks = new Map<string, ItemLook>();
   const { sort } = drag;
   const overIndex = sort && overId !== null ? sort.indexOf.get(overId) : undefined;
@@ -135,7 +154,7 @@ function looksOf(drag: ActiveDrag, moved: Point, overId: string | null): Map<str
     looks.set(drag.item.id, { dragging: true, x: 0, y: 0 });
     return looks;
   }
-  looks.set(drag.item.id, { dragging: true, x: Math.round(moved.x), y: Math.round(moved.y) });
+  looks.set(drag.item.id, { dragging: true, x: Math.round(drawn.x), y: Math.round(drawn.y) });
   const { activeIndex, spans, ids } = sort;
   for (let i = Math.min(activeIndex, overIndex); i <= Math.max(activeIndex, overIndex); i++) {
     const y = Math.round(sortShift(spans, activeIndex, overIndex, i));
@@ -148,10 +167,13 @@ function looksOf(drag: ActiveDrag, moved: Point, overId: string | null): Map<str
 function moveTo(drag: ActiveDrag, moved: Point, quiet = false) {
   if (!drag.targets) measure(drag);
   const { rect } = drag;
-  const dragged = { left: rect.left + moved.x, top: rect.top + moved.y, width: rect.width, height: rect.height };
-  const target = bestTarget(dragged, drag.targets!);
+  const along = drag.keyboardFocus ? drag.shift : { x: 0, y: 0 };
+  const dragged = { left: rect.left + moved.x + along.x, top: rect.top + moved.y + along.y, width: rect.width, height: rect.height };
+  const target = drag.overNoTarget ? null : bestTarget(dragged, drag.targets!);
   const before = drag.session.over;
-  const over = target?.id === before?.id ? before : target && { id: target.id, data: target.data };
+  // A target whose payload changed (a slot now of another day) is a new one to drop on.
+  const same = target !== null && target.id === before?.id && target.data === before.data;
+  const over = same ? before : target && { id: target.id, data: target.data };
   drag.session = { item: drag.item, moved, over };
   dragSession.update(drag.session, looksOf(drag, moved, target?.id ?? null));
   if (over !== before && !quiet) announcement.set(announcements.over(drag.item, over));
@@ -181,20 +203,54 @@ function controlFor(reg: Registration, keyboardFocus: Element | null): DragContr
       if (pressed === sensor) pressed = null;
       if (active || !reg.node) return false;
       const item = { id: reg.id, data: reg.data };
-      drag = { sensor, item, keyboardFocus, rect: contentRectOf(reg.node), targets: null, sort: null, session: { item, moved: { x: 0, y: 0 }, over: null } };
+      drag = {
+        sensor,
+        item,
+        keyboardFocus,
+        reg,
+        rect: contentRectOf(reg.node),
+        shift: { x: 0, y: 0 },
+        targets: null,
+        sort: null,
+        overNoTarget: false,
+        session: { item, moved: { x: 0, y: 0 }, over: null },
+      };
       active = drag;
       // The pick-up is what is said; the target it starts over (its own place, for a row) goes without saying.
       moveTo(drag, { x: 0, y: 0 }, true);
       announcement.set(announcements.start(item));
       return true;
     },
-    move(moved) {
+    move(moved, overNoTarget = false) {
       const d = mine();
-      if (d) moveTo(d, moved);
+      if (!d) return;
+      d.overNoTarget = overNoTarget;
+      moveTo(d, moved);
+    },
+    changeDay(change) {
+      const d = mine();
+      if (!d) return;
+      const was = displayedDay.getSnapshot().day;
+      if (change === 'today') displayedDay.showToday();
+      else displayedDay.step(change);
+      const { day } = displayedDay.getSnapshot();
+      if (day.getTime() === was.getTime()) return;
+      // The schedule now draws the new day: its slots carry the new day's
+      // date, and the header's line for another day may move them all.
+      d.targets = null;
+      announcement.set(announcements.dayShown(day));
+      // The page redraws before the next frame; the item is then over the new
+      // day's slot even if it does not move again. The announcement of the day
+      // stays: the slot's time is the one it was over.
+      requestAnimationFrame(() => {
+        if (mine() === d) moveTo(d, d.session.moved, true);
+      });
     },
     end() {
       const d = mine();
       if (!d) return;
+      // Resolved once more on the targets as drawn now, so the drop goes to the day on show.
+      moveTo(d, d.session.moved, true);
       const { item, over } = d.session;
       finish(d);
       announcement.set(announcements.end(item, over));

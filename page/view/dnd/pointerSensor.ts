@@ -1,6 +1,7 @@
 import type { Point } from './dragSession';
 import type { DragControl, Sensor } from './sensor';
 import { dragEdgeScroll } from './edgeAutoScroll';
+import { DayHold, dayStepAt } from './dayHold';
 
 /** A pointer drag starts once the pointer has moved strictly more than this far (CSS pixels) from where it was pressed. */
 export const POINTER_ACTIVATION_DISTANCE = 10;
@@ -35,8 +36,10 @@ function swallowNextClick(win: Window) {
  * drag every move is handed to the drag layer as the item's movement over the
  * page's content (the pointer's movement plus the page's scroll), also when
  * the page scrolls under a pointer held still, and steers the page's edge
- * scrolling. Escape, a resize of the window and the page becoming hidden
- * cancel, as does the system taking the pointer away.
+ * scrolling. Held over "Previous day" or "Next day", the item drops nowhere
+ * and, after a while, the displayed day steps; a release there cancels.
+ * Escape, a resize of the window and the page becoming hidden cancel, as does
+ * the system taking the pointer away.
  */
 export class PointerSensor implements Sensor {
   private readonly doc: Document;
@@ -47,6 +50,7 @@ export class PointerSensor implements Sensor {
   private readonly activator: Element;
   private last: Point;
   private dragging = false;
+  private readonly dayHold: DayHold;
 
   constructor(
     down: PointerEvent,
@@ -57,6 +61,7 @@ export class PointerSensor implements Sensor {
     this.win = this.doc.defaultView ?? window;
     this.pointerId = down.pointerId;
     this.origin = this.last = { x: down.clientX, y: down.clientY };
+    this.dayHold = new DayHold((count) => this.control.changeDay(count));
     this.originScroll = { x: this.win.scrollX, y: this.win.scrollY };
     this.doc.addEventListener('pointermove', this.handleMove);
     this.doc.addEventListener('pointerup', this.handleUp);
@@ -80,6 +85,7 @@ export class PointerSensor implements Sensor {
     this.win.removeEventListener('visibilitychange', this.handleCancel);
     this.win.removeEventListener('contextmenu', preventDefault);
     this.win.removeEventListener('scroll', this.handleScroll);
+    this.dayHold.stop();
     if (this.dragging) {
       dragEdgeScroll.stop();
       try {
@@ -127,13 +133,20 @@ export class PointerSensor implements Sensor {
       const dy = this.last.y - this.origin.y;
       if (Math.sqrt(dx * dx + dy * dy) <= POINTER_ACTIVATION_DISTANCE || !this.begin()) return;
     }
-    this.control.move(this.moved(this.last));
+    this.follow();
     dragEdgeScroll.follow(this.last.y);
   };
 
+  /** Moves the item to the pointer's last place, and holds it over the day button there, if any. */
+  private follow() {
+    const step = dayStepAt(this.doc, this.last);
+    this.dayHold.over(step);
+    this.control.move(this.moved(this.last), step !== null);
+  }
+
   /** The page scrolled under the pointer (the edge scrolling, a wheel): the item moves over the content with it. */
   private readonly handleScroll = () => {
-    this.control.move(this.moved(this.last));
+    this.follow();
   };
 
   private readonly handleUp = (event: PointerEvent) => {
@@ -142,10 +155,13 @@ export class PointerSensor implements Sensor {
     if (dragging && (event.clientX !== this.last.x || event.clientY !== this.last.y)) {
       // Released somewhere the last move did not report: the drop goes where the pointer is.
       this.last = { x: event.clientX, y: event.clientY };
-      this.control.move(this.moved(this.last));
+      this.control.move(this.moved(this.last), dayStepAt(this.doc, this.last) !== null);
     }
     this.detach();
-    if (dragging) this.control.end();
+    if (!dragging) return;
+    // A day button is no place to drop anything: let go there, the item goes back.
+    if (dayStepAt(this.doc, this.last) !== null) this.control.cancel();
+    else this.control.end();
   };
 
   private readonly handleKeyDown = (event: KeyboardEvent) => {

@@ -10,8 +10,17 @@ export interface Sensor {
 export interface DragControl {
   /** Picks the item up; false when it cannot be (another drag runs), and the sensor then stops. */
   start(sensor: Sensor): boolean;
-  /** The item is now `moved` away from where it was picked up, over the page's content. */
-  move(moved: Point): void;
+  /**
+   * The item is now `moved` away from where it was picked up, over the
+   * page's content; `overNoTarget` when it is held where nothing may be
+   * dropped (a day button), whatever drop target it overlaps.
+   */
+  move(moved: Point, overNoTarget?: boolean): void;
+  /**
+   * Displays another day during the drag: `count` days after the displayed
+   * one (before it when negative), or today; the drag goes on over that day.
+   */
+  changeDay(change: number | 'today'): void;
   /** Drops the item where it is. */
   end(): void;
   cancel(): void;

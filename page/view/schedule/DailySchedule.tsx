@@ -13,6 +13,8 @@ import { useDisplayedDay } from '../displayedDay';
 import { timedMeetings, useCalendarEvents, type CalendarEvent } from '../calendarEvents';
 import { MeetingView, shownSpan } from './MeetingView';
 import { WHOLE_WIDTH, layoutSchedule, type Lane, type Span } from './meetingLayout';
+import { useDragSelector } from '../dnd/dragSession';
+import { isBlockPayload } from '../dnd/payload';
 import styles from './DailySchedule.module.css';
 import { classNames } from '../../theme/classNames';
 
@@ -26,10 +28,15 @@ export function presentLineOffset(now: Date, shownDay: Date, hourHeight: number)
 
 /**
  * The shown day's blocks by start, store order on equal starts; blocks that
- * contain the present moment go last so that they cover the others.
+ * contain the present moment go last so that they cover the others. The
+ * block `dragged`, if any, is among them whatever its day: a drag that moved
+ * on to another day still runs through its view, which holds the pointer or
+ * the keyboard focus (it is drawn hidden while dragged).
  */
-export function blocksInDrawingOrder(blocks: readonly TimeBlock[], shownDay: Date, nowMs: number): TimeBlock[] {
-  const ordered = sortTimeBlocksByStart(timeBlocksOnDay(blocks, shownDay));
+export function blocksInDrawingOrder(blocks: readonly TimeBlock[], shownDay: Date, nowMs: number, dragged: string | null = null): TimeBlock[] {
+  const onDay = timeBlocksOnDay(blocks, shownDay);
+  const draggedBlock = dragged === null ? undefined : blocks.find((b) => b.instanceId === dragged);
+  const ordered = sortTimeBlocksByStart(draggedBlock && !onDay.includes(draggedBlock) ? [...onDay, draggedBlock] : onDay);
   const containsNow = (b: TimeBlock) => blockCovers(b, nowMs);
   return [...ordered.filter((b) => !containsNow(b)), ...ordered.filter(containsNow)];
 }
@@ -80,10 +87,11 @@ export function DailySchedule() {
   const [hourHeight] = useState(DEFAULT_HOUR_HEIGHT);
   const now = useScheduleClock();
   const shownDay = useDisplayedDay().day;
+  const dragged = useDragSelector((session) => (session && isBlockPayload(session.item.data) ? session.item.data.instanceId : null));
 
   const blocks = useMemo(
-    () => blocksInDrawingOrder(scheduledTasks, shownDay, now.getTime()),
-    [scheduledTasks, shownDay, now],
+    () => blocksInDrawingOrder(scheduledTasks, shownDay, now.getTime(), dragged),
+    [scheduledTasks, shownDay, now, dragged],
   );
   const events = useCalendarEvents(shownDay);
   const { meetings, blockLanes } = useMemo(() => placeMeetings(events, blocks, shownDay), [events, blocks, shownDay]);

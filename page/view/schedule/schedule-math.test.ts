@@ -114,4 +114,11 @@ describe('blocks in drawing order', () => {
     expect(ids(t(8))).toEqual(['now', 'same1', 'late', 'early']);
     expect(ids(t(8, 30))).toEqual(['early', 'now', 'same1', 'late']);
   });
+  it.each([
+    ['of another day is drawn too', 'tomorrow', ['early', 'same1', 'late', 'tomorrow', 'now']],
+    ['of the day is drawn once', 'same1', ['early', 'same1', 'late', 'now']],
+    ['that no longer exists adds nothing', 'gone', ['early', 'same1', 'late', 'now']],
+  ])('a dragged block %s', (_name, dragged, expected) => {
+    expect(blocksInDrawingOrder(blocks, new Date(2026, 2, 10, 12), t(10), dragged).map((x) => x.instanceId)).toEqual(expected);
+  });
 });
