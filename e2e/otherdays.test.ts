@@ -170,11 +170,13 @@ describeInEachEngine(
         const from = { x: grip.x + 20, y: grip.y + grip.height / 2 };
         await app.moveTo(from);
         await app.down();
-        await app.moveTo(next, 20);
-        // Held there, the day springs over; nothing is dropped while it does.
+        const beside = { x: next.x - 60, y: next.y };
+        await app.moveTo(beside, 20);
+        // Held over the button for 900 ms, between its first step (600 ms) and
+        // its second (1,200 ms), then off it: the day springs over once, and
+        // nothing is dropped while it does.
+        await app.visit(next, 900, beside);
         await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
-        // Off the button at once: held on, it would step another day.
-        await app.moveTo({ x: next.x - 60, y: next.y });
         expect(await app.count($.dropPreview)).toBe(0);
         // The row's top onto the 10:00 slot, on the schedule now of tomorrow
         // (which the header's second line has moved down a little).
@@ -203,16 +205,16 @@ describeInEachEngine(
         await app.moveTo(from);
         await app.down();
         await app.moveTo({ x: from.x, y: from.y - 40 }, 10);
-        await app.moveTo(previous, 10);
-        await app.up();
+        await app.visit(previous, 0, 'release');
         expect(await app.storedBlocks()).toEqual([before]);
         expect(await header()).toEqual(await shownOn(0, null));
 
         await app.moveTo(from);
         await app.down();
-        await app.moveTo(previous, 20);
+        const beside = { x: previous.x + 60, y: previous.y };
+        await app.moveTo(beside, 20);
+        await app.visit(previous, 900, beside);
         await expect.poll(header).toEqual(await shownOn(-1, 'Yesterday'));
-        await app.moveTo({ x: previous.x + 60, y: previous.y });
         // The block's top onto yesterday's 11:00, where the header's second line has moved it.
         const slot = await app.box($.slot('11:00'));
         await app.moveTo({ x: from.x, y: from.y + slot.y - blockTop }, 20);

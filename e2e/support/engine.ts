@@ -61,6 +61,8 @@ interface EngineInput {
   type(text: string): Promise<void>;
   /** Moves the pointer from where it is to `to` in `steps` even moves. */
   move(to: Point, steps: number): Promise<void>;
+  /** Moves the pointer to `at`, keeps it there `ms`, then moves it to `then` or releases it, as one gesture. */
+  visit(at: Point, ms: number, then: Point | 'release'): Promise<void>;
   down(): Promise<void>;
   up(): Promise<void>;
   click(at: Point): Promise<void>;
@@ -120,6 +122,12 @@ async function startChromium(options: EngineOptions): Promise<EngineInput> {
     press: (key) => page.keyboard.press(key),
     type: (text) => page.keyboard.type(text),
     move: (to, steps) => page.mouse.move(to.x, to.y, { steps }),
+    visit: async (at, ms, then) => {
+      await page.mouse.move(at.x, at.y);
+      await page.waitForTimeout(ms);
+      if (then === 'release') await page.mouse.up();
+      else await page.mouse.move(then.x, then.y);
+    },
     down: () => page.mouse.down(),
     up: () => page.mouse.up(),
     click: (at) => page.mouse.click(at.x, at.y),
@@ -239,6 +247,17 @@ async function startWebKit(options: EngineOptions): Promise<EngineInput> {
       await actions.perform();
       pointer = to;
     },
+    visit: async (to, ms, then) => {
+      // One action sequence, so that no round trip of ours stretches the stay.
+      // The stay is a move that goes nowhere for `ms`: WebKitWebDriver makes a
+      // pause of the same length last twice as long (measured: 900 ms gave
+      // 1.8 s between the moves), a move's duration it keeps.
+      const actions = driver.actions({ async: true }).move({ ...at(to), duration: 0 }).move({ ...at(to), duration: ms });
+      if (then === 'release') actions.release();
+      else actions.move({ ...at(then), duration: 0 });
+      await actions.perform();
+      pointer = then === 'release' ? to : then;
+    },
     down: () => driver.actions({ async: true }).press().perform(),
     up: () => driver.actions({ async: true }).release().perform(),
     click: async (p) => {
@@ -334,6 +353,15 @@ export class Driver {
   /** Moves the pointer to `to` in `steps` even moves, the way a hand does. */
   moveTo(to: Point, steps = 1): Promise<void> {
     return this.on.move(to, steps);
+  }
+
+  /**
+   * Moves the pointer to `at`, keeps it there for `ms` and then moves it on to
+   * `then` or releases it there: one gesture, so that a hold's length is what
+   * the test says however slow the driver's round trips are.
+   */
+  visit(at: Point, ms: number, then: Point | 'release'): Promise<void> {
+    return this.on.visit(at, ms, then);
   }
 
   down(): Promise<void> {
