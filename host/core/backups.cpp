@@ -179,6 +179,19 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
   return line;
 }
 
+std::vector<std::string> forwarded_arguments(const CommandLine& line) {
+  std::vector<std::string> args;
+  const auto add = [&](const char* option, const std::optional<std::string>& value) {
+    if (!value) return;
+    args.emplace_back(option);
+    args.push_back(*value);
+  };
+  add("--export", line.export_file);
+  add("--restore", line.restore_file);
+  add("--add-calendar", line.add_calendar);
+  return args;
+}
+
 std::string command_line_help(std::string_view program) {
   const std::string name(program.empty() ? "dayloft" : program);
   return "Usage:\n"

@@ -104,6 +104,12 @@ struct CommandLine {
 // Reads the arguments after the program's name.
 CommandLine parse_command_line(const std::vector<std::string>& args);
 
+// The arguments that carry `line` to the running application, after the
+// program's name: the options it names, each with its value, and nothing
+// else. GApplication and GTK act on some arguments of their own
+// (--gapplication-service, --display), which the app has always ignored.
+std::vector<std::string> forwarded_arguments(const CommandLine& line);
+
 // The text --help prints, for `program` (the name it was started as).
 std::string command_line_help(std::string_view program);
 

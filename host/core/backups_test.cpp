@@ -198,7 +198,24 @@ TEST(CommandLine, ReadsTheOptionsAndIgnoresTheRest) {
     EXPECT_EQ(line.restore_file, c.restore_file) << c.what;
     EXPECT_EQ(line.problem, c.problem) << c.what;
     EXPECT_EQ(line.add_calendar, c.add_calendar) << c.what;
+    // What reaches the running copy reads back as the same request, and holds
+    // none of the other arguments.
+    const std::vector<std::string> forwarded = forwarded_arguments(line);
+    const CommandLine again = parse_command_line(forwarded);
+    EXPECT_EQ(again.export_file, line.export_file) << c.what;
+    EXPECT_EQ(again.restore_file, line.restore_file) << c.what;
+    EXPECT_EQ(again.add_calendar, line.add_calendar) << c.what;
+    for (const std::string& arg : {"--display=:0", "extra", "-x", "-v", "more", "--exported", "--"}) {
+      EXPECT_EQ(std::count(forwarded.begin(), forwarded.end(), arg), 0) << c.what << ": " << arg;
+    }
   }
+}
+
+TEST(CommandLine, OnlyTheAppsOwnOptionsAreForwarded) {
+  EXPECT_EQ(forwarded_arguments(parse_command_line({"--gapplication-service", "--display=:0", "dayloft://localhost/x"})),
+            std::vector<std::string>{});
+  EXPECT_EQ(forwarded_arguments(parse_command_line({"--name=Other", "--restore=a b.json", "-v", "--export", "p.json"})),
+            (std::vector<std::string>{"--export", "p.json", "--restore", "a b.json"}));
 }
 
 TEST(CommandLine, HelpNamesEveryOption) {

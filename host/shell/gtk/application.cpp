@@ -160,10 +160,22 @@ ShellOutcome run_shell(HostContext context, int argc, char** argv) {
   // Help is printed by this process, before anything else: no display, bus
   // or running copy is needed to read it.
   const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
-  if (parse_command_line(args).help) {
+  const CommandLine request = parse_command_line(args);
+  if (request.help) {
     std::fputs(command_line_help(context.identity.product_name).c_str(), stdout);
     return {0, std::nullopt};
   }
+  if (request.problem) {
+    std::fprintf(stderr, "%s: %s\n", context.identity.product_name.c_str(), request.problem->c_str());
+    return {2, std::nullopt};
+  }
+  // Only the app's own options go on: GApplication would act on some of its
+  // own (--gapplication-service), where every other argument is ignored.
+  std::vector<std::string> forwarded = forwarded_arguments(request);
+  forwarded.insert(forwarded.begin(), argc > 0 ? argv[0] : context.identity.product_name);
+  std::vector<char*> forwarded_argv;
+  for (std::string& arg : forwarded) forwarded_argv.push_back(arg.data());
+  forwarded_argv.push_back(nullptr);
   const Variant variant = this_variant(context);
   forget_inspector_settings(variant);
   // No arguments: GTK would otherwise take options such as --display from argv.
@@ -194,7 +206,8 @@ ShellOutcome run_shell(HostContext context, int argc, char** argv) {
   }), shell.get());
   if (auto problem = register_single_instance(*shell)) return {1, *problem};
   quit_on_termination_signals(*shell);
-  const int status = g_application_run(G_APPLICATION(shell->app.get()), argc, argv);
+  const int status = g_application_run(G_APPLICATION(shell->app.get()), static_cast<int>(forwarded.size()),
+                                       forwarded_argv.data());
   if (shell->failure) return {1, *shell->failure};
   return {status != 0 ? status : shell->exit_status, std::nullopt};
 }

@@ -116,12 +116,14 @@ void write_backup(Shell& shell, const Plans::Backup& backup) {
   } else if (backup.empty && !backup_may_replace(true, existing_backup(path))) {
     return;  // the day's plan with something in it stays
   } else if (write_whole(path, backup.text, 0600, reason)) {
+    shell.plans.failed.reset();
     set_problem(shell, "");
     tidy_backups(folder, name);
     return;
   } else {
     reason = "cannot write " + path + ": " + reason;
   }
+  shell.plans.failed = backup;
   g_printerr("%s: the plan could not be backed up: %s\n", shell.context.identity.product_name.c_str(), reason.c_str());
   set_problem(shell, "Your plan could not be backed up: " + reason + ". The next change tries again.");
 }
@@ -236,6 +238,16 @@ void watch_page_loads(Shell& shell, WebKitWebView* view) {
 }
 
 std::string backups_folder(const Shell& shell) { return join_path(shell.folders.data, kBackupsFolderName); }
+
+void retry_failed_backup(Shell& shell) {
+  Plans& plans = shell.plans;
+  if (plans.pending) {
+    write_now(shell);
+  } else if (plans.failed) {
+    const Plans::Backup again = *plans.failed;
+    write_backup(shell, again);
+  }
+}
 
 void finish_plans_at_quit(Shell& shell) {
   write_now(shell);

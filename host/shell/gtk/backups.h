@@ -25,6 +25,11 @@ void watch_page_loads(Shell& shell, WebKitWebView* view);
 // The folder of the day files, inside the data folder.
 std::string backups_folder(const Shell& shell);
 
+// Tries again the backup that failed, if any (a newer one waiting goes
+// instead): called once the disk has room again, so that the bar goes without
+// waiting for the next change.
+void retry_failed_backup(Shell& shell);
+
 // At quit: writes the day's backup now if one is waiting, and answers the
 // exports still waiting for the page with a failure.
 void finish_plans_at_quit(Shell& shell);

@@ -1,5 +1,7 @@
 #include "shell/gtk/notices.h"
 
+#include "shell/gtk/backups.h"
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -7,6 +9,7 @@
 #include "core/origin.h"
 #include "core/recovery.h"
 #include "core/storage.h"
+#include "shell/gtk/backups.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/shell_state.h"
 
@@ -22,6 +25,10 @@ constexpr guint kSpaceCheckSeconds = 5;
 void check_space(Shell& shell) {
   if (!shell.notices.space_bar) return;
   std::string warning = low_space_warning(free_space(shell.folders.data));
+  const bool space_returned = shell.notices.low_space && warning.empty();
+  shell.notices.low_space = !warning.empty();
+  // A backup that failed for want of room is written once there is room.
+  if (space_returned && shell.plans.failed) retry_failed_backup(shell);
   if (warning.empty()) warning = shell.plans.problem;
   if (!warning.empty()) gtk_label_set_text(shell.notices.space_label, warning.c_str());
   gtk_widget_set_visible(GTK_WIDGET(shell.notices.space_bar), !warning.empty());

@@ -28,6 +28,7 @@ struct Notices {
   GtkInfoBar* space_bar = nullptr;
   GtkLabel* space_label = nullptr;
   GtkInfoBar* crash_bar = nullptr;
+  bool low_space = false;  // the bar's last check found the disk (almost) full
 };
 
 // The plan as the page last sent it, and the files made of it: the day's
@@ -44,6 +45,7 @@ struct Plans {
   BackupSchedule schedule;
   guint timer = 0;
   std::string problem;  // why the last backup failed, shown until one succeeds
+  std::optional<Backup> failed;  // the backup that failed, tried again once space returns
   // Whether the page shown has sent its plan since it was loaded.
   bool page_ready = false;
   struct Export {
