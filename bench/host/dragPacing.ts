@@ -12,12 +12,17 @@ import { fixture } from '../dnd/dragBench';
 //   - the share of pointer moves drawn in a frame of their own (no later move
 //     arrived before the next frame).
 // Usage: DISPLAY=:N npm run bench:pacing -- [policy...]   (default: never always)
-// Env: DAYLOFT_BUILD_DIR (default: build/ of this checkout).
+// Env: DAYLOFT_BUILD_DIR (default: build/ of this checkout);
+// DAYLOFT_PACING_MOVE_MS, the time each pointer move takes (default 8: up to
+// two moves per 60 Hz frame, so many cannot have a frame of their own however
+// fast the page is; 17 gives about one move per frame, as a pointer on a
+// 60 Hz display).
 
 /** The host reads the web view's policy from this variable. */
 const POLICY_VARIABLE = 'DAYLOFT_HARDWARE_ACCELERATION';
 const DRAGS = 8;
 const STEPS = 40;
+const MOVE_MS = Number(process.env.DAYLOFT_PACING_MOVE_MS ?? 8);
 const DISTANCE = 160;
 
 const TASK: SeedTask = { id: 'a', content: 'Pace me' };
@@ -105,7 +110,7 @@ async function measurePolicy(policy: string, planner: Planner): Promise<string> 
       await js(`(${startRecording.toString()})()`);
       const actions = driver.actions({ async: true }).move({ x: x0, y: y0, origin: Origin.VIEWPORT }).press();
       for (let i = 1; i <= STEPS; i++) {
-        actions.move({ x: x0, y: Math.round(y0 + (dy * i) / STEPS), origin: Origin.VIEWPORT, duration: 8 });
+        actions.move({ x: x0, y: Math.round(y0 + (dy * i) / STEPS), origin: Origin.VIEWPORT, duration: MOVE_MS });
       }
       await actions.release().perform();
       const rec = await js<Recording>(
@@ -116,7 +121,7 @@ async function measurePolicy(policy: string, planner: Planner): Promise<string> 
       own += a.own;
       total += a.total;
     }
-    return `${policy.padEnd(9)} ${planner.name.padEnd(6)} frame interval median ${median(intervals).toFixed(1)} ms, p90 ${quantile(intervals, 0.9).toFixed(1)} ms; moves drawn in a frame of their own ${((100 * own) / total).toFixed(0)} % (${own}/${total}, ${DRAGS} drags of ${STEPS} steps)`;
+    return `${policy.padEnd(9)} ${planner.name.padEnd(6)} frame interval median ${median(intervals).toFixed(1)} ms, p90 ${quantile(intervals, 0.9).toFixed(1)} ms; moves drawn in a frame of their own ${((100 * own) / total).toFixed(0)} % (${own}/${total}, ${DRAGS} drags of ${STEPS} steps of ${MOVE_MS} ms)`;
   } finally {
     await session.stop();
   }
