@@ -205,7 +205,7 @@ TEST(CommandLine, ReadsTheOptionsAndIgnoresTheRest) {
     EXPECT_EQ(again.export_file, line.export_file) << c.what;
     EXPECT_EQ(again.restore_file, line.restore_file) << c.what;
     EXPECT_EQ(again.add_calendar, line.add_calendar) << c.what;
-    for (const std::string& arg : {"--display=:0", "extra", "-x", "-v", "more", "--exported", "--"}) {
+    for (const char* arg : {"--display=:0", "extra", "-x", "-v", "more", "--exported", "--"}) {
       EXPECT_EQ(std::count(forwarded.begin(), forwarded.end(), arg), 0) << c.what << ": " << arg;
     }
   }
