@@ -81,6 +81,28 @@ describe('cmake --install', () => {
     const pkg = JSON.parse(readFileSync(new URL('../package.json', import.meta.url), 'utf8')) as { dependencies: Record<string, string> };
     const embedded = Object.entries(pkg.dependencies).map(([name, range]) => /^npm:(@?[^@]+)@/.exec(range)?.[1] ?? name);
     for (const name of embedded) expect(copyright).toContain(`node_modules/${name}/*`);
+    // Every library the executable links, by the project that makes it (the
+    // About dialog's list is checked against the same file by the host's tests).
+    const linked = (await run('readelf', ['-d', join(prefix, 'bin/dayloft')])).stdout;
+    const sonames = [...linked.matchAll(/\(NEEDED\)\s+Shared library: \[(.+?)\]/g)].map((m) => m[1]);
+    expect(sonames.length).toBeGreaterThan(0);
+    const toolchain = /^(libc|libm|libstdc\+\+|libgcc_s)\.so/;
+    const project: [RegExp, string][] = [
+      [/^lib(gtk|gdk)-3\.so/, 'GTK 3'],
+      [/^lib(webkit2gtk|javascriptcoregtk)-4\.1\.so/, 'WebKitGTK'],
+      [/^libsoup-3\.0\.so/, 'libsoup 3'],
+      [/^lib(glib|gio|gobject)-2\.0\.so/, 'GLib'],
+      [/^libpango-1\.0\.so/, 'Pango'],
+      [/^libgdk_pixbuf-2\.0\.so/, 'GDK-Pixbuf'],
+      [/^libatk-1\.0\.so/, 'ATK'],
+      [/^libical\.so/, 'libical'],
+      [/^libbrotli(dec|common)\.so/, 'Brotli'],
+    ];
+    for (const soname of sonames.filter((name) => !toolchain.test(name))) {
+      const name = project.find(([pattern]) => pattern.test(soname))?.[1];
+      expect(name, `${soname} is linked: name its project in the copyright file, the credits and this table`).toBeDefined();
+      expect(copyright).toMatch(new RegExp(`^  ${name}: `, 'm'));
+    }
   });
 });
 

@@ -1,29 +1,16 @@
 #include "shell/gtk/credits.h"
 
-#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "core/credits.h"
 #include "shell/gtk/shell_state.h"
 
 namespace dayloft::gtk_shell {
 namespace {
 
-constexpr std::array kPageLibraries = {
-    Library{"Preact", "MIT"},
-    Library{"@preact/compat", "MIT"},
-    Library{"date-fns", "MIT"},
-};
-
-constexpr std::array kHostLibraries = {
-    Library{"GTK 3", "LGPL-2.0-or-later"},
-    Library{"WebKitGTK", "LGPL-2.0-or-later AND BSD-2-Clause"},
-    Library{"libsoup", "LGPL-2.0-or-later"},
-    Library{"GLib", "LGPL-2.1-or-later"},
-    Library{"GDK-Pixbuf", "LGPL-2.1-or-later"},
-    Library{"ATK", "LGPL-2.0-or-later"},
-    Library{"Brotli", "MIT"},
-};
+using dayloft::Library;
 
 // The licence's text itself rather than a link to it: the dialog is read
 // offline like the rest of the app.
@@ -56,9 +43,6 @@ void add_credits(GtkAboutDialog* dialog, const char* section, std::span<const Li
 }
 
 }  // namespace
-
-std::span<const Library> page_libraries() { return kPageLibraries; }
-std::span<const Library> host_libraries() { return kHostLibraries; }
 
 void show_about_dialog(Shell& shell) {
   GObject* owner = shell.window ? G_OBJECT(shell.window) : nullptr;
