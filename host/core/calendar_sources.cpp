@@ -135,6 +135,33 @@ Clock::time_point refresh_due(std::optional<Clock::time_point> last_attempt, Clo
   return *last_attempt + kRefreshPeriod;
 }
 
+std::optional<std::chrono::seconds> refresh_wait(const std::vector<std::optional<Clock::time_point>>& last_attempts,
+                                                 Clock::time_point now) {
+  std::optional<Clock::time_point> next;
+  for (const std::optional<Clock::time_point>& attempt : last_attempts) {
+    const Clock::time_point due = refresh_due(attempt, now);
+    if (!next || due < *next) next = due;
+  }
+  if (!next) return std::nullopt;
+  return std::max(std::chrono::seconds(1), std::chrono::duration_cast<std::chrono::seconds>(*next - now));
+}
+
+std::string_view source_kind_name(SourceKind kind) { return kind == SourceKind::kFile ? "file" : "subscription"; }
+
+std::optional<SourceKind> source_kind_named(std::string_view name) {
+  for (const SourceKind kind : {SourceKind::kFile, SourceKind::kSubscription}) {
+    if (name == source_kind_name(kind)) return kind;
+  }
+  return std::nullopt;
+}
+
+std::string local_zone(std::string_view tz_variable, std::string_view system_zone) {
+  if (!tz_variable.empty() && tz_variable[0] == ':') tz_variable.remove_prefix(1);
+  if (!tz_variable.empty() && tz_variable[0] != '/') return std::string(tz_variable);
+  if (!system_zone.empty() && system_zone[0] != '/') return std::string(system_zone);
+  return "UTC";
+}
+
 std::optional<std::string> body_size_refusal(std::uint64_t size) {
   if (size <= kSubscriptionLimit) return std::nullopt;
   return std::string("the calendar is larger than 10 MiB");

@@ -19,6 +19,16 @@ namespace dayloft::calendars {
 
 enum class SourceKind { kFile, kSubscription };
 
+// The word a kind is stored under in the sources' settings file, and the kind
+// a stored word names (nothing for a word of a later version).
+std::string_view source_kind_name(SourceKind kind);
+std::optional<SourceKind> source_kind_named(std::string_view name);
+
+// The user's zone as an IANA name, for reading calendars: the TZ variable's
+// when it names a zone (":Europe/Berlin" or "Europe/Berlin", not a file's
+// path), else the system's as the platform identifies it, else UTC.
+std::string local_zone(std::string_view tz_variable, std::string_view system_zone);
+
 // What the user typed or chose, understood.
 struct SourceArgument {
   SourceKind kind = SourceKind::kFile;
@@ -67,6 +77,12 @@ std::string cache_state_file_name(std::string_view address);
 using Clock = std::chrono::steady_clock;
 inline constexpr Clock::duration kRefreshPeriod = std::chrono::minutes(30);
 Clock::time_point refresh_due(std::optional<Clock::time_point> last_attempt, Clock::time_point now);
+
+// How long to wait for the first of the subscriptions to be due, given the
+// last attempt of each one not being fetched now; nothing without any. At
+// least a second, so that one already due is fetched from a timer of its own.
+std::optional<std::chrono::seconds> refresh_wait(const std::vector<std::optional<Clock::time_point>>& last_attempts,
+                                                 Clock::time_point now);
 
 // How long a fetch may take before it fails.
 inline constexpr std::chrono::seconds kFetchTimeout{30};

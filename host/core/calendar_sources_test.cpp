@@ -142,6 +142,68 @@ TEST(CalendarSourceRefresh, AtOnceThenHalfAnHourAfterTheLastAttempt) {
   EXPECT_EQ(refresh_due(now - minutes(45), now), now - minutes(15));  // overdue: the caller fetches at once
 }
 
+TEST(CalendarSourceRefresh, TheTimerWaitsForTheFirstSubscriptionDue) {
+  using std::chrono::seconds;
+  const Clock::time_point now{minutes(1000)};
+  struct Case {
+    const char* what;
+    std::vector<std::optional<Clock::time_point>> attempts;
+    std::optional<seconds> wait;
+  };
+  const Case cases[] = {
+      {"no subscription idle", {}, std::nullopt},
+      {"tried 10 minutes ago", {now - minutes(10)}, minutes(20)},
+      {"the earliest of several", {now - minutes(5), now - minutes(25), now - minutes(12)}, minutes(5)},
+      // Never tried, or overdue: due now, yet a second away so that the
+      // timer, not the caller's loop, fetches it.
+      {"never tried", {now - minutes(5), std::nullopt}, seconds(1)},
+      {"overdue", {now - minutes(45)}, seconds(1)},
+      {"due in half a second", {now - minutes(30) + std::chrono::milliseconds(500)}, seconds(1)},
+      {"due in 90.5 seconds", {now - minutes(30) + std::chrono::milliseconds(90500)}, seconds(90)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(refresh_wait(c.attempts, now), c.wait) << c.what;
+}
+
+TEST(CalendarSourceSettings, KindsAreStoredAsWordsAndLaterOnesSkipped) {
+  struct Case {
+    const char* word;
+    std::optional<SourceKind> kind;
+  };
+  const Case cases[] = {
+      {"file", SourceKind::kFile},
+      {"subscription", SourceKind::kSubscription},
+      {"File", std::nullopt},
+      {"caldav", std::nullopt},  // a kind of a later version
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(source_kind_named(c.word), c.kind) << c.word;
+    if (c.kind) {
+      EXPECT_EQ(source_kind_name(*c.kind), c.word);
+    }
+  }
+}
+
+TEST(CalendarLocalZone, TheTzVariableThenTheSystemsZoneThenUtc) {
+  struct Case {
+    const char* tz;
+    const char* system;
+    const char* zone;
+  };
+  const Case cases[] = {
+      {"Europe/Berlin", "America/New_York", "Europe/Berlin"},
+      {":Europe/Berlin", "America/New_York", "Europe/Berlin"},
+      {"", "America/New_York", "America/New_York"},
+      {":", "America/New_York", "America/New_York"},
+      // A file's path names no zone that the calendar reader knows.
+      {"/usr/share/zoneinfo/Europe/Berlin", "America/New_York", "America/New_York"},
+      {":/etc/localtime", "Asia/Tokyo", "Asia/Tokyo"},
+      {"", "/etc/localtime", "UTC"},
+      {"", "", "UTC"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(local_zone(c.tz, c.system), c.zone) << c.tz << " | " << c.system;
+}
+
 TEST(CalendarSourceResponse, ConditionalRequestsOnlyWithACopy) {
   using Headers = std::vector<std::pair<std::string, std::string>>;
   const Validators both{"\"v1\"", "Tue, 15 Dec 2026 10:00:00 GMT"};

@@ -15,6 +15,7 @@
 #include "core/shell_outcome.h"
 #include "core/storage.h"
 #include "shell/gtk/backups.h"
+#include "shell/gtk/plan_files.h"
 #include "shell/gtk/calendars.h"
 #include "shell/gtk/content_filter.h"
 #include "shell/gtk/desktop.h"

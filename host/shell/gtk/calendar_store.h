@@ -128,4 +128,7 @@ std::string local_zone_name();
 // Today in the user's zone.
 calendar::LocalDay local_today();
 
+// Now, in Unix seconds.
+std::int64_t wall_seconds();
+
 }  // namespace dayloft::gtk_shell

@@ -1,7 +1,5 @@
 #include "shell/gtk/calendars.h"
 
-#include <jsc/jsc.h>
-
 #include <memory>
 #include <utility>
 #include <vector>
@@ -10,6 +8,8 @@
 #include "core/paths.h"
 #include "shell/gtk/calendar_store.h"
 #include "shell/gtk/compat.h"
+#include "shell/gtk/file_writes.h"
+#include "shell/gtk/plan_json.h"
 #include "shell/gtk/shell_state.h"
 #include "shell/gtk/web_context.h"
 
@@ -36,43 +36,6 @@ Answer json_answer(int status, std::string body) {
   answer.headers.emplace_back("Cache-Control", "no-store");
   answer.body = std::move(body);
   return answer;
-}
-
-std::optional<std::string> string_member(JSCValue* object, const char* name) {
-  g_autoptr(JSCValue) member = jsc_value_object_get_property(object, name);
-  if (!jsc_value_is_string(member)) return std::nullopt;
-  g_autofree gchar* text = jsc_value_to_string(member);
-  return std::string(text);
-}
-
-std::optional<double> number_member(JSCValue* object, const char* name) {
-  g_autoptr(JSCValue) member = jsc_value_object_get_property(object, name);
-  if (!jsc_value_is_number(member)) return std::nullopt;
-  return jsc_value_to_double(member);
-}
-
-// The time blocks of a plan file's text; nothing when it cannot be read.
-std::optional<std::vector<calendars::Block>> blocks_of(const std::string& plan_text) {
-  g_autoptr(JSCContext) js = jsc_context_new();
-  g_autoptr(JSCValue) plan = jsc_value_new_from_json(js, plan_text.c_str());
-  if (plan == nullptr || !jsc_value_is_object(plan)) return std::nullopt;
-  g_autoptr(JSCValue) list = jsc_value_object_get_property(plan, "scheduledTasks");
-  if (!jsc_value_is_array(list)) return std::nullopt;
-  g_autoptr(JSCValue) length = jsc_value_object_get_property(list, "length");
-  std::vector<calendars::Block> blocks;
-  for (gint32 i = 0, n = jsc_value_to_int32(length); i < n; ++i) {
-    g_autoptr(JSCValue) item = jsc_value_object_get_property_at_index(list, static_cast<guint>(i));
-    if (!jsc_value_is_object(item)) continue;
-    const std::optional<std::string> id = string_member(item, "instanceId");
-    const std::optional<double> start = number_member(item, "startTimeMs");
-    const std::optional<double> end = number_member(item, "endTimeMs");
-    if (!id || !start || !end) continue;
-    g_autoptr(JSCValue) task = jsc_value_object_get_property(item, "task");
-    std::string title;
-    if (jsc_value_is_object(task)) title = string_member(task, "content").value_or("");
-    blocks.push_back({*id, title, static_cast<std::int64_t>(*start), static_cast<std::int64_t>(*end)});
-  }
-  return blocks;
 }
 
 }  // namespace
@@ -102,16 +65,13 @@ std::optional<std::string> add_calendar(Shell& shell, const calendars::SourceArg
 
 std::optional<std::string> export_schedule(Shell& shell, GFile* file) {
   if (!shell.plans.latest) return std::string("the plan has not been loaded yet");
-  const std::optional<std::vector<calendars::Block>> blocks = blocks_of(*shell.plans.latest);
+  const std::optional<std::vector<calendars::Block>> blocks = schedule_blocks(read_plan(*shell.plans.latest));
   if (!blocks) return std::string("the plan could not be read");
   const std::string text = calendars::schedule_ics(*blocks, g_get_real_time() / 1000);
   g_autofree gchar* path = g_file_get_path(file);
   if (path == nullptr) return std::string("it is not a local file");
   g_autoptr(GError) error = nullptr;
-  const auto flags = static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT | G_FILE_SET_CONTENTS_DURABLE);
-  if (!g_file_set_contents_full(path, text.data(), static_cast<gssize>(text.size()), flags, 0666, &error)) {
-    return std::string(error->message);
-  }
+  if (!write_whole(path, text, 0666, &error)) return std::string(error->message);
   return std::nullopt;
 }
 

@@ -7,10 +7,11 @@
 #include <utility>
 
 #include "core/backups.h"
-#include "shell/gtk/backups.h"
+#include "shell/gtk/backup_writer.h"
 #include "shell/gtk/calendar_store.h"
 #include "shell/gtk/calendars.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/plan_files.h"
 #include "shell/gtk/shell_state.h"
 
 namespace dayloft::gtk_shell {

@@ -1,7 +1,5 @@
 #include "shell/gtk/notices.h"
 
-#include "shell/gtk/backups.h"
-
 #include <cstdio>
 #include <optional>
 #include <string>
