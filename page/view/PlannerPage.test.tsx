@@ -1,28 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { MemoryStorage, TaskProvider, useTaskContext, getNotificationState } from '../store';
+import { getNotificationState } from '../store';
 import { resetNotificationQueue } from '../store/testSupport';
-import type { TaskContextValue } from '../store';
 import { PlannerPage } from './PlannerPage';
+import { renderWithStore, store } from './testSupport';
 
 const at = (h: number, m: number) => new Date(2024, 11, 1, h, m).getTime();
 
-let store: TaskContextValue;
-function Grab() {
-  store = useTaskContext();
-  return null;
-}
-
-function renderPage(storage = new MemoryStorage()) {
-  render(
-    <TaskProvider storage={storage}>
-      <Grab />
-      <PlannerPage />
-    </TaskProvider>,
-  );
-  return storage;
-}
+const renderPage = () => renderWithStore(<PlannerPage />).storage;
 
 const nowText = () => screen.getByText('NOW').nextElementSibling?.textContent;
 

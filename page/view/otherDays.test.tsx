@@ -1,10 +1,10 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { MemoryStorage, TaskProvider, useTaskContext } from '../store';
 import { resetNotificationQueue } from '../store/testSupport';
-import type { TaskContextValue, TimeBlock } from '../store';
+import type { TimeBlock } from '../store';
 import { PlannerPage } from './PlannerPage';
+import { renderWithStore, storageWith, store, timeBlock } from './testSupport';
 import { relativeDayLabel } from './DateHeader';
 import { dayKeyOf } from './dayKeys';
 import { HOST_COMMAND_EVENT } from './hostCommands';
@@ -17,38 +17,10 @@ import { CLOCK_PERIOD_MS } from './schedule/useScheduleClock';
 
 const at = (d: number, h: number, m = 0, month = 3, y = 2026) => new Date(y, month - 1, d, h, m).getTime();
 
-function block(id: string, start: number, end: number): TimeBlock {
-  const instanceId = `${id}-1`;
-  return {
-    startTimeMs: start,
-    endTimeMs: end,
-    instanceId,
-    task: { id, content: `Task ${id}`, createdAtMs: 0, duration: 1, instanceId },
-    startTime: new Date(start),
-    endTime: new Date(end),
-  };
-}
-
-let store: TaskContextValue;
-function Grab() {
-  store = useTaskContext();
-  return null;
-}
-
 /** The planner opened at `now` on stored blocks; the clock and its minute timer are the test's. */
 function openPlanner(now: number, blocks: TimeBlock[] = []) {
   vi.useFakeTimers({ now, toFake: ['Date', 'setInterval', 'clearInterval'] });
-  const storage = new MemoryStorage();
-  storage.setItem('brainDumpTasks', JSON.stringify(blocks.map((b) => ({ id: b.task.id, content: b.task.content, createdAtMs: 0 }))));
-  storage.setItem('scheduledTasks', JSON.stringify(blocks));
-  storage.setItem('lastCheckDay', new Date(now).toDateString());
-  render(
-    <TaskProvider storage={storage}>
-      <Grab />
-      <PlannerPage />
-    </TaskProvider>,
-  );
-  return storage;
+  return renderWithStore(<PlannerPage />, storageWith(now, blocks, { listed: true })).storage;
 }
 
 const heading = () => screen.getByRole('heading', { level: 1 }).textContent;
@@ -170,8 +142,8 @@ describe('the day keys', () => {
   });
 
   it('leave a keyboard drag its own Alt+arrows: each steps the day once, and a pointer drag takes none', async () => {
-    openPlanner(at(10, 9), [block('a', at(12, 9), at(12, 10))]);
-    const row = screen.getByText('Task a').closest('li')!;
+    openPlanner(at(10, 9), [timeBlock('a', at(12, 9), at(12, 10))]);
+    const row = screen.getByText('task a').closest('li')!;
     row.focus();
     const nextDay = screen.getByRole('button', { name: 'Next day' });
     expect(nextDay.title).toBe('Next day (Alt+Right)');
@@ -211,10 +183,10 @@ describe('the day keys', () => {
 
 describe('the schedule of the displayed day', () => {
   const BLOCKS = [
-    block('yesterday', at(9, 10), at(9, 11)),
-    block('today', at(10, 8, 30), at(10, 10)),
-    block('tomorrow', at(11, 9), at(11, 9, 30)),
-    block('lateTomorrow', at(11, 19), at(11, 20)),
+    timeBlock('yesterday', at(9, 10), at(9, 11)),
+    timeBlock('today', at(10, 8, 30), at(10, 10)),
+    timeBlock('tomorrow', at(11, 9), at(11, 9, 30)),
+    timeBlock('lateTomorrow', at(11, 19), at(11, 20)),
   ];
 
   it.each([
@@ -224,11 +196,11 @@ describe('the schedule of the displayed day', () => {
     openPlanner(at(10, 9), BLOCKS);
     expect(shownBlocks()).toEqual(['today-1']);
     expect(presentLine()).not.toBeNull();
-    expect(nowText()).toBe('Task today');
+    expect(nowText()).toBe('task today');
     press(button);
     expect(shownBlocks()).toEqual(shown);
     expect(presentLine()).toBeNull();
-    expect(nowText()).toBe('Task today');
+    expect(nowText()).toBe('task today');
     // Every day's blocks stay in the store.
     expect(store.scheduledTasks).toHaveLength(4);
     press('Today');
@@ -239,7 +211,7 @@ describe('the schedule of the displayed day', () => {
   it('keeps the NOW card on today as the present block changes while another day is displayed', () => {
     openPlanner(at(10, 9, 58), BLOCKS);
     press('Next day');
-    expect(nowText()).toBe('Task today');
+    expect(nowText()).toBe('task today');
     act(() => vi.advanceTimersByTime(2 * 60_000));
     expect(nowText()).toBe('No task scheduled for now');
     expect(heading()).toBe('WED 11 MAR');
@@ -266,7 +238,7 @@ describe('undo and redo', () => {
   const redoKey = () => fireEvent.keyDown(document.body, { key: 'z', code: 'KeyZ', ctrlKey: true, shiftKey: true });
 
   it('display the day of a block they bring back or take away', () => {
-    openPlanner(at(10, 9), [block('a', at(10, 11), at(10, 12))]);
+    openPlanner(at(10, 9), [timeBlock('a', at(10, 11), at(10, 12))]);
     press('Next day');
     act(() => store.scheduleTask('a', at(11, 9), at(11, 9, 30)));
     alt('Home');
@@ -281,7 +253,7 @@ describe('undo and redo', () => {
   });
 
   it('stay on the displayed day when the change lies on it, or moved no block', () => {
-    openPlanner(at(10, 9), [block('a', at(12, 11), at(12, 12))]);
+    openPlanner(at(10, 9), [timeBlock('a', at(12, 11), at(12, 12))]);
     act(() => store.updateTask('a', 'Renamed'));
     press('Next day');
     undoKey();

@@ -1,29 +1,17 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { MemoryStorage, TaskProvider, getNotificationState, useTaskContext } from '../store';
+import { getNotificationState } from '../store';
 import { resetNotificationQueue } from '../store/testSupport';
-import type { TaskContextValue } from '../store';
 import { PlannerPage } from './PlannerPage';
+import { renderWithStore, store } from './testSupport';
 import { historyKeyOf } from './undoKeys';
 import { resizeState } from './schedule/resizeState';
 import { dragSession } from './dnd/dragSession';
 
-let store: TaskContextValue;
-function Grab() {
-  store = useTaskContext();
-  return null;
-}
-
 /** A page with tasks "A" and "B"; returns its storage after "B" was deleted. */
 function renderWithDeletion() {
-  const storage = new MemoryStorage();
-  render(
-    <TaskProvider storage={storage}>
-      <Grab />
-      <PlannerPage />
-    </TaskProvider>,
-  );
+  const { storage } = renderWithStore(<PlannerPage />);
   act(() => store.addBrainDumpTask('A'));
   act(() => store.addBrainDumpTask('B'));
   const before = storage.getItem('brainDumpTasks');

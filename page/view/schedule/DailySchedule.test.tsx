@@ -1,48 +1,24 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { PlannerDndContext } from '../dnd/PlannerDndContext';
-import { TaskProvider, useTaskContext } from '../../store/TaskProvider';
-import { MemoryStorage } from '../../store/memoryStorage';
-import type { TaskContextValue, TimeBlock } from '../../store/types';
+import type { TimeBlock } from '../../store/types';
 import { DailySchedule } from './DailySchedule';
 import { CLOCK_PERIOD_MS } from './useScheduleClock';
 import { displayedDay } from '../displayedDay';
+import { renderWithStore, storageWith, store, timeBlock } from '../testSupport';
 
 // Tuesday 10 March 2026 in Europe/Berlin (the view project's zone).
 const at = (h: number, m: number, d = 10) => new Date(2026, 2, d, h, m).getTime();
-
-function block(id: string, start: number, end: number, extra: Partial<TimeBlock['task']> = {}): TimeBlock {
-  const instanceId = `${id}-1`;
-  return {
-    startTimeMs: start,
-    endTimeMs: end,
-    instanceId,
-    task: { id, content: `task ${id}`, createdAtMs: 0, duration: 1, instanceId, ...extra },
-    startTime: new Date(start),
-    endTime: new Date(end),
-  };
-}
-
-let store: TaskContextValue;
-function Spy() {
-  store = useTaskContext();
-  return null;
-}
 
 function renderSchedule(now: number, blocks: TimeBlock[] = []) {
   vi.useFakeTimers({ now, toFake: ['Date', 'setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
   // As the planner page does when it opens.
   displayedDay.reset(now);
-  const storage = new MemoryStorage();
-  storage.setItem('scheduledTasks', JSON.stringify(blocks));
-  storage.setItem('lastCheckDay', new Date(now).toDateString());
-  return render(
-    <TaskProvider storage={storage}>
-      <PlannerDndContext>
-        <Spy />
-        <DailySchedule />
-      </PlannerDndContext>
-    </TaskProvider>,
+  return renderWithStore(
+    <PlannerDndContext>
+      <DailySchedule />
+    </PlannerDndContext>,
+    storageWith(now, blocks),
   );
 }
 
@@ -87,7 +63,7 @@ describe('DailySchedule grid', () => {
   });
 
   it('moves to the new day within a minute after midnight: yesterday leaves the view, not the store', () => {
-    renderSchedule(at(23, 59, 10), [block('today', at(9, 0, 10), at(10, 0, 10)), block('tomorrow', at(9, 0, 11), at(9, 30, 11))]);
+    renderSchedule(at(23, 59, 10), [timeBlock('today', at(9, 0, 10), at(10, 0, 10)), timeBlock('tomorrow', at(9, 0, 11), at(9, 30, 11))]);
     expect(shownBlocks()).toEqual(['today-1']);
     act(() => vi.advanceTimersByTime(CLOCK_PERIOD_MS));
     expect(shownBlocks()).toEqual(['tomorrow-1']);
@@ -98,36 +74,36 @@ describe('DailySchedule grid', () => {
 describe('DailySchedule blocks', () => {
   it('draws the shown day by start and the block holding the present moment last', () => {
     renderSchedule(at(10, 20), [
-      block('late', at(15, 0), at(16, 0)),
-      block('now', at(10, 0), at(11, 0)),
-      block('early', at(8, 0), at(8, 30)),
-      block('same', at(10, 0), at(10, 15)),
+      timeBlock('late', at(15, 0), at(16, 0)),
+      timeBlock('now', at(10, 0), at(11, 0)),
+      timeBlock('early', at(8, 0), at(8, 30)),
+      timeBlock('same', at(10, 0), at(10, 15)),
     ]);
     expect(shownBlocks()).toEqual(['early-1', 'same-1', 'late-1', 'now-1']);
   });
 
   it('places each block by its local time of day', () => {
-    renderSchedule(at(7, 0), [block('a', at(9, 15), at(10, 45))]);
+    renderSchedule(at(7, 0), [timeBlock('a', at(9, 15), at(10, 45))]);
     const card = grid().querySelector<HTMLElement>('[data-instance-id="a-1"]')!;
     expect(card.style.top).toBe('75px');
     expect(card.style.height).toBe('90px');
   });
 
   it('places blocks right on the spring-forward day', () => {
-    renderSchedule(at(7, 0, 29), [block('a', at(9, 0, 29), at(10, 30, 29))]);
+    renderSchedule(at(7, 0, 29), [timeBlock('a', at(9, 0, 29), at(10, 30, 29))]);
     const card = grid().querySelector<HTMLElement>('[data-instance-id="a-1"]')!;
     expect([card.style.top, card.style.height]).toEqual(['60px', '90px']);
   });
 
   it('removes a block with its cross button', () => {
-    renderSchedule(at(7, 0), [block('a', at(9, 0), at(10, 0))]);
+    renderSchedule(at(7, 0), [timeBlock('a', at(9, 0), at(10, 0))]);
     fireEvent.click(screen.getByRole('button', { name: 'Remove from schedule' }));
     expect(store.scheduledTasks).toEqual([]);
     expect(shownBlocks()).toEqual([]);
   });
 
   it('commits a resize through the store and redraws the same view with the stored end', () => {
-    renderSchedule(at(7, 0), [block('a', at(9, 0), at(9, 30))]);
+    renderSchedule(at(7, 0), [timeBlock('a', at(9, 0), at(9, 30))]);
     const log = vi.spyOn(console, 'log').mockImplementation(() => {});
     const before = grid().querySelector('[data-instance-id="a-1"]');
     const resize = (clientY: number) => {

@@ -5,19 +5,9 @@ import type { TimeBlock } from '../../store/types';
 import { TimeBlockView } from './TimeBlockView';
 import { resizeState } from './resizeState';
 import styles from './TimeBlockView.module.css';
+import { timeBlock } from '../testSupport';
 
 const at = (h: number, m: number) => new Date(2026, 2, 10, h, m).getTime();
-
-function block(id: string, start: number, end: number, extra: Partial<TimeBlock['task']> = {}): TimeBlock {
-  return {
-    startTimeMs: start,
-    endTimeMs: end,
-    instanceId: `${id}-1`,
-    task: { id, content: `task ${id}`, createdAtMs: 0, duration: 1, instanceId: `${id}-1`, ...extra },
-    startTime: new Date(start),
-    endTime: new Date(end),
-  };
-}
 
 function renderBlocks(...blocks: TimeBlock[]) {
   const onRemove = vi.fn();
@@ -59,7 +49,7 @@ describe('TimeBlockView content', () => {
     [75, styles.clamp3, '9 - 10:15AM'],
     [180, styles.clamp3, '9AM - 12PM'],
   ])('a %i-minute block', (minutes, lines, range) => {
-    renderBlocks(block('a', at(9, 0), at(9, 0) + minutes * 60_000));
+    renderBlocks(timeBlock('a', at(9, 0), at(9, 0) + minutes * 60_000));
     expect(text().className).toContain(lines);
     expect(secondRow().textContent).toBe(range);
     expect(card().style.height).toBe(`${minutes}px`);
@@ -68,10 +58,10 @@ describe('TimeBlockView content', () => {
 
   it('draws goals green and completed text struck through', () => {
     renderBlocks(
-      block('a', at(9, 0), at(9, 30), { isGoal: true }),
-      block('b', at(10, 0), at(10, 30), { completed: true }),
+      timeBlock('a', at(9, 0), at(9, 30), { isGoal: true }),
+      timeBlock('b', at(10, 0), at(10, 30), { completed: true }),
       // Stored data may hold other values; only the boolean true is done.
-      block('c', at(11, 0), at(11, 30), { completed: 'true' as never }),
+      timeBlock('c', at(11, 0), at(11, 30), { completed: 'true' as never }),
     );
     expect(card('a-1').className).toContain(styles.goal);
     expect(card('b-1').className).not.toContain(styles.goal);
@@ -81,7 +71,7 @@ describe('TimeBlockView content', () => {
   });
 
   it('places a record without date-times by its milliseconds', () => {
-    const b = { ...block('a', at(9, 15), at(10, 0)) } as Partial<TimeBlock>;
+    const b = { ...timeBlock('a', at(9, 15), at(10, 0)) } as Partial<TimeBlock>;
     delete b.startTime;
     delete b.endTime;
     renderBlocks(b as TimeBlock);
@@ -89,7 +79,7 @@ describe('TimeBlockView content', () => {
   });
 
   it('calls onRemove with the instance id from the cross button', () => {
-    const { onRemove } = renderBlocks(block('a', at(9, 0), at(9, 30)));
+    const { onRemove } = renderBlocks(timeBlock('a', at(9, 0), at(9, 30)));
     fireEvent.click(screen.getByRole('button', { name: 'Remove from schedule' }));
     expect(onRemove).toHaveBeenCalledWith('a-1');
   });
@@ -99,7 +89,7 @@ describe('TimeBlockView dragging', () => {
   // Not a button: a button's children are presentational, and WebKit's
   // accessibility tree would drop the block's remove control.
   it('is a focusable group described as draggable that keeps its remove control, and is picked up with Space', () => {
-    renderBlocks(block('a', at(9, 0), at(10, 0)));
+    renderBlocks(timeBlock('a', at(9, 0), at(10, 0)));
     const area = dragArea();
     expect([area.getAttribute('role'), area.tabIndex, area.getAttribute('aria-roledescription'), area.hasAttribute('aria-pressed')]).toEqual([
       'group',
@@ -122,7 +112,7 @@ describe('TimeBlockView resizing', () => {
     ['above the top keeps 30 min', -20, 30, at(9, 30)],
     ['far below gives whole quarters', 128, 135, at(11, 15)],
   ])('%s', (_n, y, height, end) => {
-    const { onResize } = renderBlocks(block('a', at(9, 0), at(10, 0)));
+    const { onResize } = renderBlocks(timeBlock('a', at(9, 0), at(10, 0)));
     press();
     move(y);
     expect(card().style.height).toBe(`${height}px`);
@@ -131,7 +121,7 @@ describe('TimeBlockView resizing', () => {
   });
 
   it('never passes 20:00 on the block day', () => {
-    const { onResize } = renderBlocks(block('a', at(19, 0), at(19, 30)));
+    const { onResize } = renderBlocks(timeBlock('a', at(19, 0), at(19, 30)));
     press();
     move(70);
     expect(card().style.height).toBe('60px');
@@ -142,7 +132,7 @@ describe('TimeBlockView resizing', () => {
   });
 
   it('shows the live range and a "min" badge while resizing, then drops them', () => {
-    renderBlocks(block('a', at(9, 0), at(9, 30)));
+    renderBlocks(timeBlock('a', at(9, 0), at(9, 30)));
     press();
     expect(card().style.zIndex).toBe('110');
     expect(card().className).toContain(styles.resizing);
@@ -157,7 +147,7 @@ describe('TimeBlockView resizing', () => {
   });
 
   it('commits nothing for a press without movement or an unchanged end', () => {
-    const { onResize } = renderBlocks(block('a', at(9, 0), at(10, 0)));
+    const { onResize } = renderBlocks(timeBlock('a', at(9, 0), at(10, 0)));
     press();
     release();
     press();
@@ -168,7 +158,7 @@ describe('TimeBlockView resizing', () => {
   });
 
   it('shows the stored end at once after a release the store did not take', () => {
-    const { onResize } = renderBlocks(block('a', at(9, 0), at(9, 30)));
+    const { onResize } = renderBlocks(timeBlock('a', at(9, 0), at(9, 30)));
     press();
     move(90);
     expect(card().style.height).toBe('90px');
@@ -178,7 +168,7 @@ describe('TimeBlockView resizing', () => {
   });
 
   it('resizes one block at a time and disables dragging of every block meanwhile', () => {
-    const { onResize } = renderBlocks(block('a', at(9, 0), at(9, 30)), block('b', at(11, 0), at(11, 30)));
+    const { onResize } = renderBlocks(timeBlock('a', at(9, 0), at(9, 30)), timeBlock('b', at(11, 0), at(11, 30)));
     expect(dragArea('b-1').getAttribute('aria-disabled')).toBe('false');
     press('a-1');
     expect(dragArea('a-1').getAttribute('aria-disabled')).toBe('true');
@@ -192,7 +182,7 @@ describe('TimeBlockView resizing', () => {
   });
 
   it('ignores moves and releases when no resize is in progress', () => {
-    const { onResize } = renderBlocks(block('a', at(9, 0), at(9, 30)));
+    const { onResize } = renderBlocks(timeBlock('a', at(9, 0), at(9, 30)));
     move(90);
     release();
     expect(card().style.height).toBe('30px');

@@ -1,15 +1,14 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import { PlannerDndContext } from '../dnd/PlannerDndContext';
 import { announcement } from '../dnd/layer';
-import { TaskProvider } from '../../store/TaskProvider';
-import { MemoryStorage } from '../../store/memoryStorage';
 import type { TimeBlock } from '../../store/types';
 import { DailySchedule } from './DailySchedule';
 import { DateHeader } from '../DateHeader';
 import { TodayNowCard } from '../NowCard';
 import { CALENDARS_CHANGED_EVENT } from '../calendarEvents';
 import { displayedDay } from '../displayedDay';
+import { renderWithStore, storageWith, timeBlock } from '../testSupport';
 import { meetingName, titleLines } from './MeetingView';
 
 // The user's meetings on the schedule, in Europe/Berlin (the view tests'
@@ -31,18 +30,6 @@ const fetchDay = vi.fn(async (address: string) => {
   return new Response(JSON.stringify({ day, events, errors: [] }), { headers: { 'content-type': 'application/json' } });
 });
 
-function block(id: string, start: number, end: number): TimeBlock {
-  const instanceId = `${id}-1`;
-  return {
-    startTimeMs: start,
-    endTimeMs: end,
-    instanceId,
-    task: { id, content: `task ${id}`, createdAtMs: 0, duration: (end - start) / 60_000, instanceId },
-    startTime: new Date(start),
-    endTime: new Date(end),
-  };
-}
-
 /** Lets the answers on their way arrive. */
 const arrive = () =>
   act(async () => {
@@ -53,17 +40,13 @@ async function renderPlanner(now: number, blocks: TimeBlock[] = []) {
   vi.useFakeTimers({ now, toFake: ['Date', 'setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
   vi.stubGlobal('fetch', fetchDay);
   displayedDay.reset(now);
-  const storage = new MemoryStorage();
-  storage.setItem('scheduledTasks', JSON.stringify(blocks));
-  storage.setItem('lastCheckDay', new Date(now).toDateString());
-  render(
-    <TaskProvider storage={storage}>
-      <PlannerDndContext>
-        <DateHeader />
-        <TodayNowCard task={null} />
-        <DailySchedule />
-      </PlannerDndContext>
-    </TaskProvider>,
+  renderWithStore(
+    <PlannerDndContext>
+      <DateHeader />
+      <TodayNowCard task={null} />
+      <DailySchedule />
+    </PlannerDndContext>,
+    storageWith(now, blocks),
   );
   await arrive();
 }
@@ -112,7 +95,7 @@ describe('meetings on the schedule', () => {
 
   it('is neither picked up nor a drop target: Space and a press on it start no drag, while a block’s do', async () => {
     answers['2026-03-10'] = [{ title: 'Design review', start: at(10, 10), end: at(10, 10, 30) }];
-    await renderPlanner(at(10, 7), [block('a', at(10, 12), at(10, 12, 30))]);
+    await renderPlanner(at(10, 7), [timeBlock('a', at(10, 12), at(10, 12, 30))]);
     const meeting = meetings()[0];
     fireEvent.pointerDown(meeting, { button: 0, isPrimary: true, clientX: 5, clientY: 5 });
     fireEvent.pointerMove(document, { clientX: 5, clientY: 60 });
@@ -134,7 +117,7 @@ describe('meetings on the schedule', () => {
       { title: 'Two', start: at(10, 10, 30), end: at(10, 11, 30) },
       { title: 'Three', start: at(10, 11), end: at(10, 12) },
     ];
-    await renderPlanner(at(10, 7), [block('beside', at(10, 9, 30), at(10, 10, 30)), block('alone', at(10, 14), at(10, 15))]);
+    await renderPlanner(at(10, 7), [timeBlock('beside', at(10, 9, 30), at(10, 10, 30)), timeBlock('alone', at(10, 14), at(10, 15))]);
     const lanes = meetings().map((m) => [m.getAttribute('aria-label')!.split(',')[1].trim(), m.style.left, m.style.width]);
     expect(lanes).toEqual([
       ['One', '33.33333333333333%', '33.33333333333333%'],
