@@ -11,28 +11,26 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { hostBinary } from './support/server';
 import { openWithStorage, startSessionBus, startWebKitSession, tempHome, type SessionBus, type TempHome, type WebKitSession } from './support/webkit';
 import { selectors as $ } from './support/planner';
+import { activateAction, answerFileChoosers, APP_ID, type FileChoosers } from './support/menu';
 
-const APP_ID = 'tech.orchell.dayloft';
 const LISTS = ['brainDumpTasks', 'goalTasks', 'scheduledTasks'] as const;
 const run = promisify(execFile);
 
 let home: TempHome;
 let bus: SessionBus;
 let session: WebKitSession;
-let choice: string;
+let choosers: FileChoosers;
 
 beforeAll(async () => {
   home = tempHome();
   bus = await startSessionBus();
-  choice = join(home.root, 'chosen-file');
-  writeFileSync(choice, '');
-  process.env.DAYLOFT_TEST_FILE_CHOICE = choice;
+  choosers = answerFileChoosers(home);
   session = await startWebKitSession({ home, bus });
 }, 60_000);
 afterAll(async () => {
   await session?.stop();
   await bus?.stop();
-  delete process.env.DAYLOFT_TEST_FILE_CHOICE;
+  choosers?.stop();
   home?.remove();
 });
 
@@ -43,9 +41,8 @@ const dialogText = () => js<string | null>('return document.querySelector(argume
 
 /** Chooses `path` in the next file chooser ('' cancels it) and activates the menu's action. */
 async function menu(action: 'export-plan' | 'restore-from-file', path: string) {
-  writeFileSync(choice, path);
-  await run('gdbus', ['call', '--session', '--dest', APP_ID, '--object-path', `/${APP_ID.replaceAll('.', '/')}`,
-    '--method', 'org.gtk.Actions.Activate', action, '[]', '{}'], { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  choosers.choose(path);
+  await activateAction(bus, action);
 }
 
 async function pressIn(selector: string, label: string) {

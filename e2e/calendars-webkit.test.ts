@@ -11,8 +11,8 @@ import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { hostBinary } from './support/server';
 import { openWithStorage, startSessionBus, startWebKitSession, tempHome, type SessionBus, type TempHome, type WebKitSession } from './support/webkit';
+import { activateAction, answerFileChoosers, APP_ID, type FileChoosers } from './support/menu';
 
-const APP_ID = 'tech.orchell.dayloft';
 const FIXTURES = join(import.meta.dirname, '../host/core/testdata/calendars');
 const TOKEN = 'pr1vateT0ken';
 const run = promisify(execFile);
@@ -20,7 +20,7 @@ const run = promisify(execFile);
 let home: TempHome;
 let bus: SessionBus;
 let session: WebKitSession;
-let choice: string;
+let choosers: FileChoosers;
 let server: Server;
 let serverUrl: string;
 let zone: string | undefined;
@@ -28,9 +28,7 @@ let zone: string | undefined;
 beforeAll(async () => {
   home = tempHome();
   bus = await startSessionBus();
-  choice = join(home.root, 'chosen-file');
-  writeFileSync(choice, '');
-  process.env.DAYLOFT_TEST_FILE_CHOICE = choice;
+  choosers = answerFileChoosers(home);
   // The fixture's meetings are placed in Berlin time.
   zone = process.env.TZ;
   process.env.TZ = 'Europe/Berlin';
@@ -51,7 +49,7 @@ afterAll(async () => {
   await session?.stop();
   await bus?.stop();
   await new Promise((resolve) => server?.close(resolve));
-  delete process.env.DAYLOFT_TEST_FILE_CHOICE;
+  choosers?.stop();
   if (zone === undefined) delete process.env.TZ;
   else process.env.TZ = zone;
   home?.remove();
@@ -153,10 +151,9 @@ describe('calendars', () => {
       scheduledTasks: JSON.stringify([block('b-1', 'Write, then review', start), block('b-2', 'Plan Q1', start + 3_600_000)]),
     });
     const path = join(home.root, 'schedule.ics');
-    writeFileSync(choice, path);
+    choosers.choose(path);
     await session.driver.wait(async () => {
-      await run('gdbus', ['call', '--session', '--dest', APP_ID, '--object-path', `/${APP_ID.replaceAll('.', '/')}`,
-        '--method', 'org.gtk.Actions.Activate', 'export-schedule', '[]', '{}'], { env: env() });
+      await activateAction(bus, 'export-schedule');
       try {
         return readFileSync(path, 'utf8').includes('b-2@dayloft');
       } catch {
