@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/calendar.h"
+#include "core/calendar_testing.h"
 
 namespace dayloft::calendars {
 namespace {
@@ -295,16 +296,6 @@ TEST(CalendarEventsRequest, TheDayOnTheAppsOwnOrigin) {
     EXPECT_EQ(request.day, c.day) << c.url;
   }
   EXPECT_EQ(calendars_changed_script(), "window.dispatchEvent(new CustomEvent(\"dayloft-calendars-changed\"));");
-}
-
-std::int64_t utc_ms(int year, int month, int day, int hour, int minute) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  return static_cast<std::int64_t>(timegm(&tm)) * 1000;
 }
 
 TEST(ScheduleExport, ReadBackByTheCalendarReaderWithTimesAndTitles) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/calendar_testing.h"
+
 namespace dayloft::calendar {
 
 void PrintTo(const Event& e, std::ostream* os) {
@@ -31,17 +33,6 @@ std::string fixture(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Epoch milliseconds of a UTC wall time.
-std::int64_t utc(int year, int month, int day, int hour, int minute = 0) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  return static_cast<std::int64_t>(timegm(&tm)) * 1000;
-}
-
 Event timed(std::string title, std::int64_t start, std::int64_t end, bool declined = false) {
   return {std::move(title), start, end, false, declined};
 }
@@ -53,70 +44,65 @@ std::vector<Event> events(const std::string& file, LocalDay day, const std::stri
   return found.events;
 }
 
-TEST(CalendarDay, AHostedCalendarWithAWeeklyMeetingMovedAndCancelledInstances) {
-  struct Case {
-    const char* what;
-    LocalDay day;
-    std::vector<Event> expected;
-  };
-  const Case cases[] = {
-      {"the first instance", {2026, 3, 3}, {timed("Team sync", utc(2026, 3, 3, 9), utc(2026, 3, 3, 9, 30))}},
-      {"the day before the first", {2026, 3, 2}, {}},
-      {"the Tuesday after summer time began", {2026, 3, 31}, {timed("Team sync", utc(2026, 3, 31, 8), utc(2026, 3, 31, 8, 30))}},
-      {"the Tuesday after winter time began", {2026, 10, 27}, {timed("Team sync", utc(2026, 10, 27, 9), utc(2026, 10, 27, 9, 30))}},
-      {"a plain week", {2026, 11, 10}, {timed("Team sync", utc(2026, 11, 10, 9), utc(2026, 11, 10, 9, 30))}},
-      {"an instance excluded by EXDATE", {2026, 11, 17}, {}},
-      {"an instance cancelled by its own override", {2026, 12, 1}, {}},
-      {"the week after", {2026, 12, 8}, {timed("Team sync", utc(2026, 12, 8, 9), utc(2026, 12, 8, 9, 30))}},
-      {"a moved instance, an all-day event, a declined invitation and a night across midnight",
-       {2026, 11, 24},
-       {
-           timed("Night train", utc(2026, 11, 23, 21), utc(2026, 11, 24, 8)),
-           all_day("Offsite", utc(2026, 11, 23, 23), utc(2026, 11, 25, 23)),
-           timed("Team sync (moved)", utc(2026, 11, 24, 13, 30), utc(2026, 11, 24, 14)),
-           timed("Vendor pitch", utc(2026, 11, 24, 15), utc(2026, 11, 24, 16), true),
-       }},
-      {"the second day of the two-day offsite", {2026, 11, 25}, {all_day("Offsite", utc(2026, 11, 23, 23), utc(2026, 11, 25, 23))}},
-      {"the day after the offsite", {2026, 11, 26}, {}},
-  };
-  for (const Case& c : cases) {
+// The events of `file` on each case's day in `zone`, against the case's.
+struct DayCase {
+  const char* what;
+  LocalDay day;
+  std::vector<Event> expected;
+};
+void expect_days(const std::string& file, const std::string& zone, const std::vector<DayCase>& cases) {
+  for (const DayCase& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(events("hosted-weekly.ics", c.day, "Europe/Berlin"), c.expected);
+    EXPECT_EQ(events(file, c.day, zone), c.expected);
   }
 }
 
+TEST(CalendarDay, AHostedCalendarWithAWeeklyMeetingMovedAndCancelledInstances) {
+  expect_days("hosted-weekly.ics", "Europe/Berlin", {
+      {"the first instance", {2026, 3, 3}, {timed("Team sync", utc_ms(2026, 3, 3, 9), utc_ms(2026, 3, 3, 9, 30))}},
+      {"the day before the first", {2026, 3, 2}, {}},
+      {"the Tuesday after summer time began", {2026, 3, 31}, {timed("Team sync", utc_ms(2026, 3, 31, 8), utc_ms(2026, 3, 31, 8, 30))}},
+      {"the Tuesday after winter time began", {2026, 10, 27}, {timed("Team sync", utc_ms(2026, 10, 27, 9), utc_ms(2026, 10, 27, 9, 30))}},
+      {"a plain week", {2026, 11, 10}, {timed("Team sync", utc_ms(2026, 11, 10, 9), utc_ms(2026, 11, 10, 9, 30))}},
+      {"an instance excluded by EXDATE", {2026, 11, 17}, {}},
+      {"an instance cancelled by its own override", {2026, 12, 1}, {}},
+      {"the week after", {2026, 12, 8}, {timed("Team sync", utc_ms(2026, 12, 8, 9), utc_ms(2026, 12, 8, 9, 30))}},
+      {"a moved instance, an all-day event, a declined invitation and a night across midnight",
+       {2026, 11, 24},
+       {
+           timed("Night train", utc_ms(2026, 11, 23, 21), utc_ms(2026, 11, 24, 8)),
+           all_day("Offsite", utc_ms(2026, 11, 23, 23), utc_ms(2026, 11, 25, 23)),
+           timed("Team sync (moved)", utc_ms(2026, 11, 24, 13, 30), utc_ms(2026, 11, 24, 14)),
+           timed("Vendor pitch", utc_ms(2026, 11, 24, 15), utc_ms(2026, 11, 24, 16), true),
+       }},
+      {"the second day of the two-day offsite", {2026, 11, 25}, {all_day("Offsite", utc_ms(2026, 11, 23, 23), utc_ms(2026, 11, 25, 23))}},
+      {"the day after the offsite", {2026, 11, 26}, {}},
+  });
+}
+
 TEST(CalendarDay, WindowsZoneNamesWithAndWithoutTheirOwnDefinition) {
-  struct Case {
-    const char* what;
-    LocalDay day;
-    std::vector<Event> expected;
-  };
-  const Case cases[] = {
-      {"a 23-hour day", {2026, 3, 29}, {timed("Stand-up", utc(2026, 3, 29, 7), utc(2026, 3, 29, 7, 15))}},
-      {"a 25-hour day", {2026, 10, 25}, {timed("Stand-up", utc(2026, 10, 25, 8), utc(2026, 10, 25, 8, 15))}},
+  expect_days("exchange-windows-zones.ics", "Europe/Berlin", {
+      {"a 23-hour day", {2026, 3, 29}, {timed("Stand-up", utc_ms(2026, 3, 29, 7), utc_ms(2026, 3, 29, 7, 15))}},
+      {"a 25-hour day", {2026, 10, 25}, {timed("Stand-up", utc_ms(2026, 10, 25, 8), utc_ms(2026, 10, 25, 8, 15))}},
       // UNTIL is 09:00 local written in UTC: the last day still has its stand-up.
-      {"the rule's last day", {2026, 12, 31}, {timed("Stand-up", utc(2026, 12, 31, 8), utc(2026, 12, 31, 8, 15))}},
+      {"the rule's last day", {2026, 12, 31}, {timed("Stand-up", utc_ms(2026, 12, 31, 8), utc_ms(2026, 12, 31, 8, 15))}},
       {"after the rule ends", {2027, 1, 1}, {}},
       {"a zone named only by its Windows name",
        {2026, 11, 24},
-       {timed("Stand-up", utc(2026, 11, 24, 8), utc(2026, 11, 24, 8, 15)),
-        timed("Call with Seattle", utc(2026, 11, 24, 16), utc(2026, 11, 24, 16, 30))}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(events("exchange-windows-zones.ics", c.day, "Europe/Berlin"), c.expected);
-  }
+       {timed("Stand-up", utc_ms(2026, 11, 24, 8), utc_ms(2026, 11, 24, 8, 15)),
+        timed("Call with Seattle", utc_ms(2026, 11, 24, 16), utc_ms(2026, 11, 24, 16, 30))}},
+  });
 }
 
 TEST(CalendarDay, FloatingTimesDurationsDefaultsAndRdates) {
   EXPECT_EQ(events("desktop-floating.ics", {2026, 11, 24}, "America/New_York"),
             (std::vector<Event>{
-                all_day("Holiday", utc(2026, 11, 24, 5), utc(2026, 11, 25, 5)),
+                all_day("Holiday", utc_ms(2026, 11, 24, 5), utc_ms(2026, 11, 25, 5)),
                 // A zone behind a vendor's prefix; no end makes it a moment.
-                timed("Deadline (Tokyo)", utc(2026, 11, 24, 14), utc(2026, 11, 24, 14)),
-                timed("Daily review", utc(2026, 11, 24, 14), utc(2026, 11, 24, 14, 30)),
-                timed("Dentist, bring card", utc(2026, 11, 24, 16), utc(2026, 11, 24, 16, 45)),
-                timed("Choir", utc(2026, 11, 24, 18), utc(2026, 11, 24, 19)),
+                timed("Deadline (Tokyo)", utc_ms(2026, 11, 24, 14), utc_ms(2026, 11, 24, 14)),
+                timed("Daily review", utc_ms(2026, 11, 24, 14), utc_ms(2026, 11, 24, 14, 30)),
+                timed("Dentist, bring card", utc_ms(2026, 11, 24, 16), utc_ms(2026, 11, 24, 16, 45)),
+                timed("Choir", utc_ms(2026, 11, 24, 18), utc_ms(2026, 11, 24, 19)),
                 // "After hours" starts at 20:00 and "No start at all" cannot be placed.
             }));
 }
@@ -131,12 +117,12 @@ TEST(CalendarDay, FloatingTimesOnDaylightSavingDays) {
     std::int64_t nine;
   };
   const Case cases[] = {
-      {"Europe/Berlin", {2026, 3, 29}, 23, utc(2026, 3, 29, 7)},
-      {"Europe/Berlin", {2026, 10, 25}, 25, utc(2026, 10, 25, 8)},
-      {"America/New_York", {2026, 3, 8}, 23, utc(2026, 3, 8, 13)},
-      {"America/New_York", {2026, 11, 1}, 25, utc(2026, 11, 1, 14)},
-      {"America/Santiago", {2026, 9, 6}, 23, utc(2026, 9, 6, 12)},
-      {"America/Santiago", {2026, 4, 4}, 25, utc(2026, 4, 4, 12)},
+      {"Europe/Berlin", {2026, 3, 29}, 23, utc_ms(2026, 3, 29, 7)},
+      {"Europe/Berlin", {2026, 10, 25}, 25, utc_ms(2026, 10, 25, 8)},
+      {"America/New_York", {2026, 3, 8}, 23, utc_ms(2026, 3, 8, 13)},
+      {"America/New_York", {2026, 11, 1}, 25, utc_ms(2026, 11, 1, 14)},
+      {"America/Santiago", {2026, 9, 6}, 23, utc_ms(2026, 9, 6, 12)},
+      {"America/Santiago", {2026, 4, 4}, 25, utc_ms(2026, 4, 4, 12)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.zone) + ", a " + std::to_string(c.hours) + "-hour day");
@@ -158,8 +144,8 @@ TEST(CalendarDay, TheDaysWindowIsEightToEightLocalTime) {
       "END:VCALENDAR\r\n";
   const DayEvents found = events_on_day(ics, {2026, 9, 6}, {"America/Santiago", {}});
   ASSERT_TRUE(found.ok()) << found.error;
-  EXPECT_EQ(found.events, (std::vector<Event>{timed("Into", utc(2026, 9, 6, 10), utc(2026, 9, 6, 11, 1)),
-                                              timed("Out of", utc(2026, 9, 6, 22, 59), utc(2026, 9, 7, 0))}));
+  EXPECT_EQ(found.events, (std::vector<Event>{timed("Into", utc_ms(2026, 9, 6, 10), utc_ms(2026, 9, 6, 11, 1)),
+                                              timed("Out of", utc_ms(2026, 9, 6, 22, 59), utc_ms(2026, 9, 7, 0))}));
 }
 
 TEST(CalendarDay, TheUsersOwnAddressesTellADeclinedInvitation) {
@@ -194,10 +180,10 @@ TEST(CalendarDay, ADamagedEventIsSkippedAndTheOthersStay) {
   ASSERT_TRUE(found.ok()) << found.error;
   // A rule it cannot read leaves the event's own start; an unknown zone reads
   // as local time; an end before the start makes a moment.
-  EXPECT_EQ(found.events, (std::vector<Event>{timed("Odd rule", utc(2026, 11, 24, 9), utc(2026, 11, 24, 10)),
-                                              timed("Unknown zone", utc(2026, 11, 24, 12), utc(2026, 11, 24, 13)),
-                                              timed("Ends before it starts", utc(2026, 11, 24, 15), utc(2026, 11, 24, 15)),
-                                              timed("Fine", utc(2026, 11, 24, 16), utc(2026, 11, 24, 17))}));
+  EXPECT_EQ(found.events, (std::vector<Event>{timed("Odd rule", utc_ms(2026, 11, 24, 9), utc_ms(2026, 11, 24, 10)),
+                                              timed("Unknown zone", utc_ms(2026, 11, 24, 12), utc_ms(2026, 11, 24, 13)),
+                                              timed("Ends before it starts", utc_ms(2026, 11, 24, 15), utc_ms(2026, 11, 24, 15)),
+                                              timed("Fine", utc_ms(2026, 11, 24, 16), utc_ms(2026, 11, 24, 17))}));
 }
 
 TEST(CalendarDay, WhatIsNotACalendarIsOneErrorWithoutEvents) {
