@@ -1,10 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, screen, waitFor } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { getNotificationState } from '../store';
-import { resetNotificationQueue } from '../store/testSupport';
 import { PlannerPage } from './PlannerPage';
-import { renderWithStore, store } from './testSupport';
+import { isolatePlannerTests, renderWithStore, store } from './testSupport';
 
 const at = (h: number, m: number) => new Date(2024, 11, 1, h, m).getTime();
 
@@ -12,14 +11,7 @@ const renderPage = () => renderWithStore(<PlannerPage />).storage;
 
 const nowText = () => screen.getByText('NOW').nextElementSibling?.textContent;
 
-beforeEach(() => {
-  resetNotificationQueue();
-});
-
-afterEach(() => {
-  cleanup();
-  vi.useRealTimers();
-});
+isolatePlannerTests();
 
 describe('PlannerPage', () => {
   it('stacks the date header, the now card and "Clear All Tasks"', () => {

@@ -1,10 +1,9 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { resetNotificationQueue } from '../store/testSupport';
 import type { TimeBlock } from '../store';
 import { PlannerPage } from './PlannerPage';
-import { renderWithStore, storageWith, store, timeBlock } from './testSupport';
+import { isolatePlannerTests, renderWithStore, storageWith, store, timeBlock } from './testSupport';
 import { relativeDayLabel } from './DateHeader';
 import { dayKeyOf } from './dayKeys';
 import { HOST_COMMAND_EVENT } from './hostCommands';
@@ -37,16 +36,7 @@ const alt = (key: string, target: Element = document.body, extra: KeyboardEventI
   fireEvent.keyDown(target, { key, altKey: true, ...extra });
 const tick = () => act(() => vi.advanceTimersByTime(CLOCK_PERIOD_MS));
 
-beforeAll(() => {
-  // jsdom has no scrollIntoView, which a keyboard pick-up calls.
-  Element.prototype.scrollIntoView ??= function scrollIntoView() {};
-});
-beforeEach(() => resetNotificationQueue());
-afterEach(() => {
-  cleanup();
-  resizeState.stop();
-  vi.useRealTimers();
-});
+isolatePlannerTests();
 
 describe('relativeDayLabel', () => {
   it.each([

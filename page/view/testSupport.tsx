@@ -1,10 +1,31 @@
 // For the views' tests only; the page never imports this module. One way to
 // build a schedule, seed the storage the page opens on, and render views
 // under the store with the store at hand.
-import { render, type RenderResult } from '@testing-library/react';
+import { afterEach, beforeAll, beforeEach, vi } from 'vitest';
+import { cleanup, render, type RenderResult } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { MemoryStorage, TaskProvider, useTaskContext } from '../store';
 import type { TaskContextValue, TimeBlock } from '../store';
+import { resetNotificationQueue } from '../store/testSupport';
+import { resizeState } from './schedule/resizeState';
+
+/**
+ * What each test of the planner needs around it, registered for the calling
+ * file: jsdom's missing scrollIntoView (a keyboard pick-up calls it to bring
+ * the item into view), the notification queue from its start, and after the
+ * test the views unmounted, any resize under way ended and the real clock back.
+ */
+export function isolatePlannerTests(): void {
+  beforeAll(() => {
+    Element.prototype.scrollIntoView ??= function scrollIntoView() {};
+  });
+  beforeEach(() => resetNotificationQueue());
+  afterEach(() => {
+    cleanup();
+    resizeState.stop();
+    vi.useRealTimers();
+  });
+}
 
 /** A block of task `id` from `start` to `end`: instance `${id}-1`, its text "task `id`". */
 export function timeBlock(id: string, start: number, end: number, extra: Partial<TimeBlock['task']> = {}): TimeBlock {

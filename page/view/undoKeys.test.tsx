@@ -1,10 +1,9 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, screen } from '@testing-library/react';
+import { describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { getNotificationState } from '../store';
-import { resetNotificationQueue } from '../store/testSupport';
 import { PlannerPage } from './PlannerPage';
-import { renderWithStore, store } from './testSupport';
+import { isolatePlannerTests, renderWithStore, store } from './testSupport';
 import { historyKeyOf } from './undoKeys';
 import { resizeState } from './schedule/resizeState';
 import { dragSession } from './dnd/dragSession';
@@ -22,16 +21,7 @@ function renderWithDeletion() {
 const contents = () => store.brainDumpTasks.map((t) => t.content);
 const lastNote = () => getNotificationState().notifications[0]?.description;
 
-// jsdom lays nothing out and has no scrollIntoView, which a keyboard pick-up
-// calls to bring the item into view.
-beforeAll(() => {
-  Element.prototype.scrollIntoView ??= function scrollIntoView() {};
-});
-beforeEach(() => resetNotificationQueue());
-afterEach(() => {
-  cleanup();
-  resizeState.stop();
-});
+isolatePlannerTests();
 
 describe('historyKeyOf', () => {
   const key = (init: KeyboardEventInit) => historyKeyOf(new KeyboardEvent('keydown', init));
