@@ -22,13 +22,25 @@ const lists = {
   ]),
 };
 
-/** Writes the lists as a plan file of Mon Dec 14 2026 to `path`. */
-function writePlanFile(path: string): void {
+/**
+ * Writes the lists as a plan file of Mon Dec 14 2026 named `name` and starts
+ * the app with --restore of it; the app and its window once shown.
+ */
+async function restoreFrom(name: string) {
+  const path = join(desktop.home.root, name);
   writeFileSync(
     path,
     `{"format":"dayloft-plan","version":1,"savedAt":1797000000000,"day":"Mon Dec 14 2026",` +
       `"brainDumpTasks":${lists.brainDumpTasks},"goalTasks":${lists.goalTasks},"scheduledTasks":${lists.scheduledTasks}}`,
   );
+  const app = desktop.launch({ args: ['--restore', path] });
+  return { app, id: await mainWindow() };
+}
+
+/** The lists a plan file holds, as their stored text. */
+function listsIn(path: string): Record<string, string> {
+  const file = JSON.parse(readFileSync(path, 'utf8')) as Record<string, unknown>;
+  return Object.fromEntries(LISTS.map((key) => [key, JSON.stringify(file[key])]));
 }
 
 /** The stored lists, as --export through the running copy writes them. */
@@ -36,16 +48,12 @@ async function exported(): Promise<Record<string, string>> {
   const out = join(desktop.home.root, `export-${Date.now()}.json`);
   const { code, stderr } = await desktop.launch({ args: ['--export', out] }).exit;
   expect([code, stderr]).toEqual([0, '']);
-  const file = JSON.parse(readFileSync(out, 'utf8')) as Record<string, unknown>;
-  return Object.fromEntries(LISTS.map((key) => [key, JSON.stringify(file[key])]));
+  return listsIn(out);
 }
 
 describe('--restore without a running window', () => {
   test('opens the window with the confirmation; Replace restores the file and Ctrl+Z undoes it', async () => {
-    const path = join(desktop.home.root, 'yesterday.json');
-    writePlanFile(path);
-    const app = desktop.launch({ args: ['--restore', path] });
-    const id = await mainWindow();
+    const { app, id } = await restoreFrom('yesterday.json');
     const question = 'Replace your plan with the one from Mon Dec 14 2026? It has 2 tasks, 1 goal and 1 scheduled block.';
     // The dialog is announced with its question, and nothing has changed yet.
     const dialog = await desktop.untilAccessible('the confirmation', (a) => a.role === 'alert' && a.name === 'Restore Plan', 90_000);
@@ -72,17 +80,12 @@ function dayFile(): string {
 
 /** The lists of the day's backup file, as their stored text; null while there is none. */
 function backedUp(): Record<string, string> | null {
-  if (!existsSync(dayFile())) return null;
-  const file = JSON.parse(readFileSync(dayFile(), 'utf8')) as Record<string, unknown>;
-  return Object.fromEntries(LISTS.map((key) => [key, JSON.stringify(file[key])]));
+  return existsSync(dayFile()) ? listsIn(dayFile()) : null;
 }
 
 describe('the day\'s backup', () => {
   test("clearing everything and quitting keeps the morning's plan in the day's file", async () => {
-    const path = join(desktop.home.root, 'morning.json');
-    writePlanFile(path);
-    const app = desktop.launch({ args: ['--restore', path] });
-    const id = await mainWindow();
+    const { app, id } = await restoreFrom('morning.json');
     await clickAt(await desktop.untilAccessible('Replace', (a) => a.role === 'push button' && a.name === 'Replace', 90_000));
     // The morning's plan reaches the day's file.
     await expect.poll(backedUp, { timeout: 30_000, interval: 500 }).toEqual(lists);
@@ -125,10 +128,7 @@ describe('a backup that cannot be written', () => {
     const full = !options.includes('ro');
     if (full) await run('sh', ['-c', `cat /dev/zero > '${backups}/filler' 2>/dev/null || true`]);
 
-    const path = join(desktop.home.root, 'plan.json');
-    writePlanFile(path);
-    const app = desktop.launch({ args: ['--restore', path] });
-    const id = await mainWindow();
+    const { app, id } = await restoreFrom('plan.json');
     await clickAt(await desktop.untilAccessible('Replace', (a) => a.role === 'push button' && a.name === 'Replace', 90_000));
 
     // The day's file by its own name, not the temporary file the write went to.
