@@ -146,6 +146,14 @@ std::optional<std::chrono::seconds> refresh_wait(const std::vector<std::optional
   return std::max(std::chrono::seconds(1), std::chrono::duration_cast<std::chrono::seconds>(*next - now));
 }
 
+const calendar::DayEvents& DayMemo::events(calendar::LocalDay day, const std::string& zone,
+                                           const std::function<calendar::DayEvents()>& read) {
+  auto key = std::make_tuple(day.year, day.month, day.day, zone);
+  if (auto known = days_.find(key); known != days_.end()) return known->second;
+  if (days_.size() >= kRememberedDays) days_.clear();
+  return days_.emplace(std::move(key), read()).first->second;
+}
+
 std::string_view source_kind_name(SourceKind kind) { return kind == SourceKind::kFile ? "file" : "subscription"; }
 
 std::optional<SourceKind> source_kind_named(std::string_view name) {

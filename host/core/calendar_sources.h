@@ -7,9 +7,12 @@
 // page is told about a day. Pure: the shell does the reading and fetching.
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -118,6 +121,24 @@ struct ResponseJudgement {
 // What the final status of a fetch (after redirects) means, with a cached
 // copy at hand or not, and the announced length if any.
 ResponseJudgement judge_response(int status, bool have_copy, std::optional<std::uint64_t> content_length);
+
+// The events of one copy of a source on the days asked for, in the zone they
+// were read in: the page asks again on every redraw of a day, and a big
+// calendar takes a while to read. Forgotten whole when the copy changes.
+class DayMemo {
+ public:
+  // A fortnight of days either way is what a user pages through; beyond that
+  // the memo starts again rather than grow.
+  static constexpr std::size_t kRememberedDays = 32;
+
+  // The events of `day` in `zone`: remembered, or `read` now and remembered.
+  const calendar::DayEvents& events(calendar::LocalDay day, const std::string& zone,
+                                    const std::function<calendar::DayEvents()>& read);
+  void forget() { days_.clear(); }
+
+ private:
+  std::map<std::tuple<int, int, int, std::string>, calendar::DayEvents> days_;
+};
 
 // One source's part of a day, for the page.
 struct SourceDay {

@@ -165,6 +165,42 @@ TEST(CalendarSourceRefresh, TheTimerWaitsForTheFirstSubscriptionDue) {
   for (const Case& c : cases) EXPECT_EQ(refresh_wait(c.attempts, now), c.wait) << c.what;
 }
 
+TEST(CalendarDayMemo, EachDayAndZoneIsReadOnceUntilTheMemoIsFullOrForgotten) {
+  DayMemo memo;
+  std::vector<std::string> reads;
+  // Reads the day as an event titled by the day and zone, noting the read.
+  const auto ask = [&](int day, const std::string& zone) {
+    const std::string what = std::to_string(day) + " " + zone;
+    const calendar::DayEvents& found = memo.events({2026, 11, day}, zone, [&] {
+      reads.push_back(what);
+      return calendar::DayEvents{{{what, 0, 0, false, false}}, ""};
+    });
+    EXPECT_EQ(found.events.at(0).title, what);
+  };
+  ask(24, "UTC");
+  ask(24, "UTC");
+  ask(24, "Europe/Berlin");  // the same day in another zone is another day
+  ask(25, "UTC");
+  ask(24, "UTC");
+  EXPECT_EQ(reads, (std::vector<std::string>{"24 UTC", "24 Europe/Berlin", "25 UTC"}));
+
+  // Once as many days as it keeps are known, a new one starts it again.
+  reads.clear();
+  for (int day = 1; reads.size() + 3 < DayMemo::kRememberedDays; ++day) ask(day, "Asia/Tokyo");
+  ask(24, "UTC");
+  EXPECT_EQ(reads.size(), DayMemo::kRememberedDays - 3);
+  ask(30, "Asia/Tokyo");  // the memo's 33rd day
+  ask(24, "UTC");         // read again
+  EXPECT_EQ(reads.size(), DayMemo::kRememberedDays - 1);
+  EXPECT_EQ(reads.back(), "24 UTC");
+
+  // A new copy forgets every day read from the old one.
+  memo.forget();
+  reads.clear();
+  ask(30, "Asia/Tokyo");
+  EXPECT_EQ(reads, (std::vector<std::string>{"30 Asia/Tokyo"}));
+}
+
 TEST(CalendarSourceSettings, KindsAreStoredAsWordsAndLaterOnesSkipped) {
   struct Case {
     const char* word;

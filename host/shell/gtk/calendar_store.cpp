@@ -131,15 +131,8 @@ void CalendarStore::refresh_all() {
 
 namespace {
 
-// A fortnight of days either way is what a user pages through; beyond that
-// the memo starts again rather than grow.
-constexpr std::size_t kRememberedDays = 32;
-
 const calendar::DayEvents& events_of(CalendarSource& source, calendar::LocalDay day, const calendar::Options& options) {
-  const auto key = std::make_tuple(day.year, day.month, day.day, options.local_zone);
-  if (auto known = source.days.find(key); known != source.days.end()) return known->second;
-  if (source.days.size() >= kRememberedDays) source.days.clear();
-  return source.days.emplace(key, calendar::events_on_day(*source.copy, day, options)).first->second;
+  return source.days.events(day, options.local_zone, [&] { return calendar::events_on_day(*source.copy, day, options); });
 }
 
 }  // namespace

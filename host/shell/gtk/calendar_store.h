@@ -13,9 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <map>
 #include <optional>
-#include <tuple>
 #include <string>
 #include <vector>
 
@@ -52,12 +50,10 @@ struct CalendarSource {
   calendars::SourceTitle title() const { return calendars::source_title(kind, location, label); }
   void set_copy(std::optional<std::string> text) {
     copy = std::move(text);
-    days.clear();
+    days.forget();
   }
-  // The events of the copy on each day asked for, in the zone they were read
-  // in: the page asks again on every redraw of a day, and a big calendar
-  // takes a while to read.
-  std::map<std::tuple<int, int, int, std::string>, calendar::DayEvents> days;
+  // The events of the copy on the days asked for.
+  calendars::DayMemo days;
   ~CalendarSource();
 };
 
