@@ -6,7 +6,6 @@
 
 #include <glib/gstdio.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "core/paths.h"

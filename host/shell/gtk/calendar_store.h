@@ -99,16 +99,18 @@ class CalendarStore {
  private:
   friend struct CalendarSource;
   friend struct Fetch;
+  // The list and the files among the sources (calendar_store.cpp).
   bool save();
   void read_file(CalendarSource& source);
   void watch_file(CalendarSource& source);
+  void recount(CalendarSource& source);
+  std::string cache_path(const std::string& name) const;
+  calendar::Options reading() const;
+  // The subscriptions: their cached copies, fetches and refresh timer (calendar_fetch.cpp).
   void read_cached(CalendarSource& source);
   void fetch(const std::shared_ptr<CalendarSource>& source);
   void fetched(CalendarSource& source, std::optional<std::string> body, const std::string& problem);
-  void recount(CalendarSource& source);
   void arm_refresh();
-  std::string cache_path(const std::string& name) const;
-  calendar::Options reading() const;
 
   Options options_;
   std::function<void()> changed_;
