@@ -1,5 +1,4 @@
 #include "core/context.h"
-#include "tools/csp_hash.h"
 
 #include <gtest/gtest.h>
 
@@ -114,20 +113,6 @@ TEST(DefaultContext, BundleIconsAreTheIconFilesAndTheIconResource) {
     compiled.insert((*it)[1]);
   }
   EXPECT_EQ(bundled_pngs, compiled);
-}
-
-TEST(DefaultContext, EmbedsThePageWithTheScriptHash) {
-  const HostContext context = build_context(default_context_source());
-  ASSERT_NE(context.page.assets.find("/index.html"), nullptr);
-  const Asset* script = nullptr;
-  for (const Asset& asset : context.page.assets.entries()) {
-    EXPECT_EQ(asset.key.front(), '/');
-    EXPECT_EQ(decompress(asset).value_or("<damaged>").size(), asset.raw_size) << asset.key;
-    if (asset.key.ends_with(".js")) script = &asset;
-  }
-  ASSERT_NE(script, nullptr);
-  ASSERT_EQ(context.page.script_hashes.size(), 1u);
-  EXPECT_EQ(context.page.script_hashes[0], csp_sha256(*decompress(*script)));
 }
 
 TEST(DefaultContext, GrantsTheNineDefaultFamiliesToMainOnly) {

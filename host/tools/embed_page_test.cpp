@@ -4,10 +4,27 @@
 #include <string>
 #include <vector>
 
+#include "core/asset_map.h"
 #include "core/context.h"
+#include "tools/csp_hash.h"
 
 namespace dayloft {
 namespace {
+
+// The policy names the embedded script by the hash this tool computes.
+TEST(DefaultContext, EmbedsThePageWithTheScriptHash) {
+  const HostContext context = build_context(default_context_source());
+  ASSERT_NE(context.page.assets.find("/index.html"), nullptr);
+  const Asset* script = nullptr;
+  for (const Asset& asset : context.page.assets.entries()) {
+    EXPECT_EQ(asset.key.front(), '/');
+    EXPECT_EQ(decompress(asset).value_or("<damaged>").size(), asset.raw_size) << asset.key;
+    if (asset.key.ends_with(".js")) script = &asset;
+  }
+  ASSERT_NE(script, nullptr);
+  ASSERT_EQ(context.page.script_hashes.size(), 1u);
+  EXPECT_EQ(context.page.script_hashes[0], csp_sha256(*decompress(*script)));
+}
 
 // The embedded default icon is the 16 px icon file's pixels, unpremultiplied RGBA.
 TEST(DefaultContext, DefaultIconIsThe16PxIconFile) {
