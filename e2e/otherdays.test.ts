@@ -1,7 +1,6 @@
-import { execFile } from 'node:child_process';
-import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { describeInEachEngine, type Driver } from './support/engine';
+import { activateAction } from './support/menu';
 import { selectors as $, type SeedTask } from './support/planner';
 import { seedAndOpen, startSessionBus, startWebKitSession, type SessionBus, type WebKitSession } from './support/webkit';
 
@@ -16,8 +15,6 @@ const C: SeedTask = { id: 'c', content: 'Yesterday’s task' };
 const D: SeedTask = { id: 'd', content: 'Plan me' };
 const E: SeedTask = { id: 'e', content: 'Plan me too' };
 const F: SeedTask = { id: 'f', content: 'And me' };
-
-const APP_ID = 'tech.orchell.dayloft';
 
 /** In-page: "YYYY-MM-DD" and the header's "TUE 10 MAR" of the day `offset` days from the page's today. */
 function dayInPage(offset: number): { iso: string; header: string } {
@@ -317,12 +314,7 @@ describe('webkit', () => {
     const today = (await driver.executeScript(`return (${dayInPage.toString()})(0)`)) as { header: string };
     await driver.wait(async () => ((await header()) as { today: boolean }).today, 5_000);
     // What the menu item does, as desktop menus reach it: the application's action, over the session bus.
-    await promisify(execFile)(
-      'gdbus',
-      ['call', '--session', '--dest', APP_ID, '--object-path', `/${APP_ID.replaceAll('.', '/')}`,
-        '--method', 'org.gtk.Actions.Activate', 'go-to-today', '[]', '{}'],
-      { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus!.address } },
-    );
+    await activateAction(bus!, 'go-to-today');
     await expect.poll(header).toEqual({ date: today.header, relative: null, today: false });
   });
 });
