@@ -66,5 +66,16 @@ TEST_F(CalendarStoreTest, SourcesAreKeptAcrossRunsAndRemovedWithTheirCopies) {
   EXPECT_EQ(third.sources()[0]->label, "Work");
 }
 
+// The reason is the system's: GLib's own message would name the temporary
+// file the settings were written to, which the user never sees.
+TEST_F(CalendarStoreTest, SettingsThatCannotBeSavedSayWhyInTheSystemsWords) {
+  CalendarStore& store = open();
+  ASSERT_EQ(g_mkdir_with_parents(settings().c_str(), 0700), 0);  // a folder where the file would go
+  const std::string good = file("good.ics", kCalendar);
+  EXPECT_EQ(store.add({calendars::SourceKind::kFile, good, std::nullopt}, ""),
+            "the calendars could not be saved: Is a directory");
+  EXPECT_EQ(store.save_problem(), "Is a directory");
+}
+
 }  // namespace
 }  // namespace dayloft::gtk_shell::testing

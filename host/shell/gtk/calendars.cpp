@@ -71,7 +71,7 @@ std::optional<std::string> export_schedule(Shell& shell, GFile* file) {
   g_autofree gchar* path = g_file_get_path(file);
   if (path == nullptr) return std::string("it is not a local file");
   g_autoptr(GError) error = nullptr;
-  if (!write_whole(path, text, 0666, &error)) return std::string(error->message);
+  if (!write_whole(path, text, 0666, &error)) return write_failure(error);
   return std::nullopt;
 }
 

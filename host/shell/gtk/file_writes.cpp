@@ -34,7 +34,7 @@ bool write_private(const std::string& path, std::string_view text, std::string& 
   }
   g_autoptr(GError) error = nullptr;
   if (write_whole(path, text, 0600, &error)) return true;
-  reason = error->message;
+  reason = write_failure(error);
   return false;
 }
 

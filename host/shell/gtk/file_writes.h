@@ -20,7 +20,7 @@ bool write_whole(const std::string& path, std::string_view text, int mode, GErro
 std::string write_failure(const GError* error);
 
 // Replaces `path` whole, readable by the user alone, making its folder (0700)
-// first; false with the reason in GLib's words when it could not.
+// first; false with the reason in the system's words when it could not.
 bool write_private(const std::string& path, std::string_view text, std::string& reason);
 
 // Takes from `path` any access of others (an older copy, a restore from
