@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/backups.h"
+#include "core/paths.h"
+#include "core/script_engine.h"
 #include "core/shell_outcome.h"
 #include "core/storage.h"
 #include "shell/gtk/backups.h"
@@ -153,6 +155,16 @@ void forget_inspector_settings(const Variant& variant) {
   g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
 }
 
+// WebKit's processes read the script engine's settings from the environment
+// they inherit, so they are set before any of them (or any thread that could
+// read the environment) starts. A setting the environment already has wins.
+void set_script_engine(const std::string& data_folder) {
+  const auto plan_bytes = newest_backup_size(join_path(data_folder, kBackupsFolderName));
+  for (const EngineSetting& setting : script_engine_settings(plan_bytes)) {
+    g_setenv(std::string(setting.name).c_str(), std::string(setting.value).c_str(), FALSE);
+  }
+}
+
 }  // namespace
 }  // namespace gtk_shell
 
@@ -179,6 +191,8 @@ ShellOutcome run_shell(HostContext context, int argc, char** argv) {
   forwarded_argv.push_back(nullptr);
   const Variant variant = this_variant(context);
   forget_inspector_settings(variant);
+  set_script_engine(
+      storage_folders(g_get_user_data_dir(), g_get_user_cache_dir(), context.identity.identifier).data);
   // No arguments: GTK would otherwise take options such as --display from argv.
   if (!gtk_init_check(nullptr, nullptr)) return {1, no_display_reason(g_getenv("DISPLAY"), g_getenv("WAYLAND_DISPLAY"))};
   auto shell = std::make_unique<Shell>();

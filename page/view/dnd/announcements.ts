@@ -29,12 +29,15 @@ function placeName(over: DragNode): string {
   return 'a drop target';
 }
 
-// English names whatever the user's language, as the date header's.
-const DAY_NAME = new Intl.DateTimeFormat('en-GB', { weekday: 'long', day: 'numeric', month: 'long' });
+// English names whatever the user's language, as the date header's. Made on
+// first use: a date format loads the engine's locale and calendar data, a few
+// megabytes that a start, which announces nothing, need not pay for.
+let dayNames: Intl.DateTimeFormat | undefined;
 
 /** "Thursday 17 December": the day's local date, in words. */
 function dayName(day: Date): string {
-  const parts = Object.fromEntries(DAY_NAME.formatToParts(day).map((p) => [p.type, p.value]));
+  dayNames ??= new Intl.DateTimeFormat('en-GB', { weekday: 'long', day: 'numeric', month: 'long' });
+  const parts = Object.fromEntries(dayNames.formatToParts(day).map((p) => [p.type, p.value]));
   return `${parts.weekday} ${parts.day} ${parts.month}`;
 }
 
