@@ -299,13 +299,18 @@ describe('TaskList drawing a long list', () => {
     expect(document.activeElement).toBe(within(row(299)!).getByRole('button', { name: 'Delete task' }));
   });
 
-  it('keeps the dragged row drawn for the whole drag', () => {
+  it('keeps the dragged row drawn for the whole drag, and the rows where it is held', () => {
     const { scrollTo } = renderLong();
     const dragged = row(5)!;
     act(() => dragged.focus());
     fireEvent.keyDown(dragged, { code: 'Space', key: ' ' });
+    // 80 steps of 25 px: held 2000 px below its place (80 px down the list), ahead of the page, which jsdom does not scroll.
+    for (let i = 0; i < 80; i++) fireEvent.keyDown(document, { code: 'ArrowDown', key: 'ArrowDown' });
+    // The rows within a window's height of 2080 px: rows 82 to 177.
+    expect(drawn()).toEqual([...range(0, 178), 299]);
     act(() => screen.getByRole('button', { name: 'Add task' }).focus());
     scrollTo(4000);
+    expect(drawn()).toEqual([0, 5, ...range(82, 300)]);
     expect(row(5)).toBe(dragged);
     expect(dragged.className).toContain(styles.dragging);
     fireEvent.keyDown(document, { code: 'Escape', key: 'Escape' });

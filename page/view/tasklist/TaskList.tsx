@@ -9,12 +9,16 @@ import { fillerHeight } from './virtualRows';
 import { useFocusedRow, useVirtualRows } from './useVirtualRows';
 import styles from './TaskList.module.css';
 
+/** The steps, in CSS pixels, in which the list follows a dragged row to draw the rows where it is held. */
+const HELD_STEP = 200;
+
 /**
  * The "TASKS" panel: the task list in stored order, sortable by drag, and the
  * add control. A long list draws only the rows near the window, and wherever
  * the page is scrolled also the first and the last row (the Tab order enters
  * the list at either end), the focused row with its neighbours (Tab and
- * Shift+Tab go on from it) and the dragged row. Each row says its place in the
+ * Shift+Tab go on from it) and the dragged row, with the rows where it is
+ * held. Each row says its place in the
  * whole list, so a screen reader knows the list's length however few rows are drawn.
  */
 export function TaskList() {
@@ -33,11 +37,13 @@ export function TaskList() {
   const listRef = useRef<HTMLUListElement>(null);
   const focusedId = useFocusedRow(listRef);
   const draggedId = useDragSelector((session) => (session ? session.item.id : null));
+  // Where the dragged row is held, in coarse steps: the list redraws once per step, not on every move.
+  const heldStep = useDragSelector((session) => (session ? Math.round(session.moved.y / HELD_STEP) : 0));
   const focused = focusedId === null ? -1 : ids.indexOf(focusedId);
   const dragged = typeof draggedId === 'string' ? ids.indexOf(draggedId) : -1;
   const count = ids.length;
   const keep = focused < 0 ? [0, count - 1, dragged] : [0, count - 1, dragged, focused - 1, focused, focused + 1];
-  const { runs, layout } = useVirtualRows(listRef, ids, keep);
+  const { runs, layout } = useVirtualRows(listRef, ids, keep, dragged < 0 ? null : { index: dragged, moved: heldStep * HELD_STEP });
 
   // The list's items: rows and the add control, which is the last of them.
   const setSize = count + 1;

@@ -14,6 +14,12 @@ export const ROW_ESTIMATE = 16;
 const OVERSCAN_MIN = 1;
 const OVERSCAN_DRAWN = 1.5;
 
+/** A row being dragged: its index, and how far down the list it is held from its own place (roughly: it is drawn within a window's height of there). */
+export interface HeldRow {
+  index: number;
+  moved: number;
+}
+
 export interface VirtualRows {
   /** The runs of rows to draw, in order; the rows between two runs (or before the first, after the last) stand in as one filler. */
   runs: Run[];
@@ -42,7 +48,8 @@ const rowsAround = (layout: RowLayout, { top, bottom, height }: View, windows: n
 /**
  * Draws only the rows of the list `ids` that lie near the window, over the
  * page's own scrolling: the rows within a window's height and a half above
- * and below it, and each row of `keep` (indices) wherever it is. Each drawn
+ * and below it, each row of `keep` (indices) wherever it is, and the rows
+ * within a window's height of where a `held` row is held. Each drawn
  * row is measured as it changes size (a row is found by its
  * `data-task-id`), and the height is kept for the row's task, so the fillers
  * that stand in for rows not drawn are as tall as the rows were; a row never
@@ -50,7 +57,12 @@ const rowsAround = (layout: RowLayout, { top, bottom, height }: View, windows: n
  * or shorter than counted, the page scrolls by the difference in the same
  * frame, so what the window shows does not move.
  */
-export function useVirtualRows(listRef: RefObject<HTMLElement | null>, ids: readonly string[], keep: readonly number[]): VirtualRows {
+export function useVirtualRows(
+  listRef: RefObject<HTMLElement | null>,
+  ids: readonly string[],
+  keep: readonly number[],
+  held: HeldRow | null = null,
+): VirtualRows {
   const heights = useRef(new Map<string, number>()).current;
   const [measured, setMeasured] = useState(0);
   const [gap, setGap] = useState(0);
@@ -134,7 +146,13 @@ export function useVirtualRows(listRef: RefObject<HTMLElement | null>, ids: read
     observed.current = now;
   });
 
-  const runs = useMemo(() => runsToDraw(ids.length, around, keep), [ids.length, around, keep]);
+  // The rows under a dragged row are drawn wherever it is held: a keyboard drag can run ahead of the page's smooth scrolling.
+  const heldAt = held && held.index < ids.length ? layout.starts[held.index] + held.moved : null;
+  const heldAround = useMemo(
+    () => (heldAt === null ? null : rowsIn(layout, heldAt - window.innerHeight, heldAt + window.innerHeight)),
+    [layout, heldAt],
+  );
+  const runs = useMemo(() => runsToDraw(ids.length, heldAround ? [around, heldAround] : [around], keep), [ids.length, around, heldAround, keep]);
   return { runs, layout };
 }
 

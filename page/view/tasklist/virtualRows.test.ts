@@ -50,12 +50,12 @@ describe('the rows a stretch of the list reaches', () => {
 });
 
 describe('the runs of rows drawn', () => {
-  it.each<[string, number, Run, number[], Run[]]>([
-    ['the window alone', 100, { from: 40, to: 60 }, [], [{ from: 40, to: 60 }]],
+  it.each<[string, number, Run[], number[], Run[]]>([
+    ['the window alone', 100, [{ from: 40, to: 60 }], [], [{ from: 40, to: 60 }]],
     [
       'the first and last rows and a focused row with its neighbours, far from the window',
       100,
-      { from: 40, to: 60 },
+      [{ from: 40, to: 60 }],
       [0, 99, 79, 80, 81],
       [
         { from: 0, to: 1 },
@@ -64,11 +64,21 @@ describe('the runs of rows drawn', () => {
         { from: 99, to: 100 },
       ],
     ],
-    ['kept rows touching the window join it', 100, { from: 40, to: 60 }, [39, 60, 61], [{ from: 39, to: 62 }]],
-    ['a kept row inside the window adds nothing', 100, { from: 40, to: 60 }, [45, 45], [{ from: 40, to: 60 }]],
-    ['indices outside the list (no focus, no drag, an empty list) are ignored', 3, { from: 0, to: 3 }, [-1, 3, 2.5], [{ from: 0, to: 3 }]],
-    ['a window past a list that shrank is cut to the list', 5, { from: 3, to: 60 }, [0, 4], [{ from: 0, to: 1 }, { from: 3, to: 5 }]],
-    ['nothing for an empty list', 0, { from: 0, to: 0 }, [0, -1], []],
+    ['kept rows touching the window join it', 100, [{ from: 40, to: 60 }], [39, 60, 61], [{ from: 39, to: 62 }]],
+    ['a kept row inside the window adds nothing', 100, [{ from: 40, to: 60 }], [45, 45], [{ from: 40, to: 60 }]],
+    [
+      'a second stretch (where a dragged row is held) apart from the window, or overlapping it',
+      100,
+      [{ from: 40, to: 60 }, { from: 70, to: 75 }, { from: 72, to: 80 }],
+      [],
+      [
+        { from: 40, to: 60 },
+        { from: 70, to: 80 },
+      ],
+    ],
+    ['indices outside the list (no focus, no drag, an empty list) are ignored', 3, [{ from: 0, to: 3 }], [-1, 3, 2.5], [{ from: 0, to: 3 }]],
+    ['a window past a list that shrank is cut to the list', 5, [{ from: 3, to: 60 }], [0, 4], [{ from: 0, to: 1 }, { from: 3, to: 5 }]],
+    ['nothing for an empty list', 0, [{ from: 0, to: 0 }], [0, -1], []],
   ])('%s', (_n, count, around, keep, expected) => {
     expect(runsToDraw(count, around, keep)).toEqual(expected);
   });

@@ -65,15 +65,17 @@ export function covers(outer: Run, inner: Run): boolean {
 }
 
 /**
- * The runs drawn for a list of `count` rows: the window `around` plus each
- * row of `keep` (indices outside the list are ignored), in order, with runs
- * that touch or overlap joined into one.
+ * The runs drawn for a list of `count` rows: the stretches `around` plus
+ * each row of `keep` (indices outside the list are ignored), in order, with
+ * runs that touch or overlap joined into one.
  */
-export function runsToDraw(count: number, around: Run, keep: readonly number[]): Run[] {
+export function runsToDraw(count: number, around: readonly Run[], keep: readonly number[]): Run[] {
   const runs: Run[] = [];
-  const from = Math.max(around.from, 0);
-  const to = Math.min(around.to, count);
-  if (from < to) runs.push({ from, to });
+  for (const run of around) {
+    const from = Math.max(run.from, 0);
+    const to = Math.min(run.to, count);
+    if (from < to) runs.push({ from, to });
+  }
   for (const i of keep) if (Number.isInteger(i) && i >= 0 && i < count) runs.push({ from: i, to: i + 1 });
   runs.sort((a, b) => a.from - b.from);
   const joined: Run[] = [];
