@@ -75,6 +75,26 @@ describeInEachEngine((app) => {
       expect(await app.run(() => document.documentElement.scrollHeight)).toBe(height);
     });
 
+    it('keeps what the window shows in place as rows drawn above it turn out taller than assumed', async () => {
+      // Every task wraps onto several lines, where a row never drawn is counted as one.
+      await app.seed(TASKS.map((t) => ({ ...t, content: `${t.content} ${'and a few more words '.repeat(8)}` })));
+      await app.run(() => window.scrollTo(0, document.documentElement.scrollHeight / 2));
+      await settled();
+      // The row at the window's middle, and its top in the window.
+      const probe = await app.run(() => {
+        const row = Array.from(document.querySelectorAll<HTMLElement>('li[data-task-id]')).find((r) => r.getBoundingClientRect().bottom > innerHeight / 2)!;
+        return { selector: `li[data-task-id="${row.dataset.taskId}"]`, top: row.getBoundingClientRect().top, height: row.getBoundingClientRect().height };
+      });
+      expect(probe.height).toBeGreaterThan(2 * 16);
+      // Up, in steps that bring rows never drawn into the rows drawn above the window.
+      for (let i = 0; i < 4; i++) {
+        await app.run(() => window.scrollBy(0, -300));
+        await settled();
+      }
+      const place = (await app.place(probe.selector))!;
+      expect(Math.round(place.top - probe.top)).toBe(1200);
+    });
+
     it('walks with Tab from row to row past the last row drawn, and back with Shift+Tab', async () => {
       await app.seed(TASKS);
       const rows = await drawn();
