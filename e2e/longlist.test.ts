@@ -78,7 +78,8 @@ describeInEachEngine((app) => {
     it('keeps what the window shows in place as rows drawn above it turn out taller than assumed', async () => {
       // Every task wraps onto several lines, where a row never drawn is counted as one.
       await app.seed(TASKS.map((t) => ({ ...t, content: `${t.content} ${'and a few more words '.repeat(8)}` })));
-      await app.run(() => window.scrollTo(0, document.documentElement.scrollHeight / 2));
+      // To the list's end: the rows above the window there have never been drawn.
+      await app.run(() => window.scrollTo(0, document.querySelector('li[data-task-id="t999"]')!.getBoundingClientRect().top + window.scrollY - innerHeight / 2));
       await settled();
       // The row at the window's middle, and its top in the window.
       const probe = await app.run(() => {
