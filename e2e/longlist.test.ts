@@ -13,8 +13,8 @@ const PITCH = 24;
 const POLL = { timeout: 20_000, interval: 100 };
 
 /** The stored contents after the row at `from` is moved to `to`, the others keeping their order. */
-function movedOrder(from: number, to: number): string[] {
-  const order = TASKS.map((t) => t.content);
+function movedOrder(from: number, to: number, tasks = TASKS): string[] {
+  const order = tasks.map((t) => t.content);
   const [moved] = order.splice(from, 1);
   order.splice(to, 0, moved);
   return order;
@@ -130,6 +130,27 @@ describeInEachEngine((app) => {
       // The dropped row keeps the focus, at its new place.
       await expect.poll(focusedTask).toBe(2);
       expect(await app.run((s: string) => document.querySelector(s)!.getAttribute('aria-posinset'), $.row('t2'))).toBe('203');
+    });
+
+    it('a keyboard drag up from the end of the list, over rows never drawn that turn out taller than assumed, keeps the row in view', async () => {
+      const wrapped = TASKS.map((t) => ({ ...t, content: `${t.content} ${'and a few more words '.repeat(8)}` }));
+      await app.seed(wrapped);
+      // To the end of the list, the last row being drawn always.
+      await app.run((s: string) => document.querySelector(s)!.scrollIntoView({ block: 'end' }), $.row('t999'));
+      await settled();
+      await app.focus($.row('t995'));
+      await settled();
+      await app.press('Space');
+      for (let i = 0; i < 80; i++) await app.press('ArrowUp');
+      await settled();
+      const held = (await app.place($.row('t995')))!;
+      expect(held.top).toBeGreaterThanOrEqual(0);
+      expect(held.bottom).toBeLessThanOrEqual(held.innerHeight);
+      await app.press('Space');
+      const order = await app.storedTaskOrder();
+      const to = order.indexOf(wrapped[995].content);
+      expect(to).toBeLessThan(995);
+      expect(order).toEqual(movedOrder(995, to, wrapped));
     });
 
     it('a pointer drag held at the bottom edge scrolls the page past the rows drawn and drops the row where it is let go', async () => {

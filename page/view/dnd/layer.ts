@@ -242,6 +242,9 @@ function controlFor(reg: Registration, keyboardFocus: Element | null): DragContr
       d.overNoTarget = overNoTarget;
       moveTo(d, moved);
     },
+    placeMoved() {
+      return mine()?.shift ?? { x: 0, y: 0 };
+    },
     changeDay(change) {
       const d = mine();
       if (!d) return;
@@ -304,10 +307,13 @@ export const dragLayer = {
   /**
    * The drop targets moved on the page without one coming or going (a list
    * row was drawn at another height than assumed): a drag measures them again
-   * before its next move.
+   * before its next move. `scrolled` when the page scrolled by the same
+   * amount to keep the window's view, which the drag's sensor is told.
    */
-  layoutChanged(): void {
-    if (active) active.targets = null;
+  layoutChanged(scrolled = false): void {
+    if (!active) return;
+    active.targets = null;
+    if (scrolled) active.sensor.contentMoved?.();
   },
   /** Stops a press or a drag without dropping or announcing anything. */
   abort(): void {

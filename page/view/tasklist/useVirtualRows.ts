@@ -126,7 +126,7 @@ export function useVirtualRows(
       if (!changed) return;
       if (aboveWindow !== 0) window.scrollBy(0, aboveWindow);
       // Rows below stand elsewhere on the page now; a drag measures its targets again.
-      dragLayer.layoutChanged();
+      dragLayer.layoutChanged(aboveWindow !== 0);
       setMeasured((m) => m + 1);
     });
   }, [heights]);
