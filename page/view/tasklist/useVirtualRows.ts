@@ -119,9 +119,12 @@ export function useVirtualRows(
         const was = heights.get(id);
         if (was === height) continue;
         heights.set(id, height);
+        // A row as tall as counted (one line, on first sight) leaves the layout as it is.
+        const counted = was ?? ROW_ESTIMATE;
+        if (height === counted) continue;
         changed = true;
         // The content below a row that starts above the window moved with its new height.
-        if (row.getBoundingClientRect().top < 0) aboveWindow += height - (was ?? ROW_ESTIMATE);
+        if (row.getBoundingClientRect().top < 0) aboveWindow += height - counted;
       }
       if (!changed) return;
       if (aboveWindow !== 0) window.scrollBy(0, aboveWindow);
