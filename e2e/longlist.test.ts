@@ -142,10 +142,12 @@ describeInEachEngine((app) => {
       await settled();
       await app.press('Space');
       for (let i = 0; i < 80; i++) await app.press('ArrowUp');
-      await settled();
-      const held = (await app.place($.row('t995')))!;
-      expect(held.top).toBeGreaterThanOrEqual(0);
-      expect(held.bottom).toBeLessThanOrEqual(held.innerHeight);
+      // Quick presses each start the smooth scroll afresh: it runs once they stop, and slowly at first.
+      const inView = async () => {
+        const held = (await app.place($.row('t995')))!;
+        return held.top >= 0 && held.bottom <= held.innerHeight;
+      };
+      await expect.poll(inView, POLL).toBe(true);
       await app.press('Space');
       const order = await app.storedTaskOrder();
       const to = order.indexOf(wrapped[995].content);
