@@ -292,6 +292,18 @@ describe('TaskList drawing a long list', () => {
     expect(drawn()).toEqual([0, ...range(178, 300)]);
   });
 
+  it('keeps the row being edited drawn, with its field and text, when the page scrolls away from it', async () => {
+    const { user, scrollTo } = renderLong();
+    fireEvent.doubleClick(screen.getByText('Task 3'));
+    await user.keyboard(' more');
+    scrollTo(4000);
+    expect(drawn()).toEqual([0, 2, 3, 4, ...range(178, 300)]);
+    const field = within(row(3)!).getByRole('textbox', { name: 'Edit task' }) as HTMLTextAreaElement;
+    expect([field.value, document.activeElement]).toEqual(['Task 3 more', field]);
+    await user.keyboard('{Enter}');
+    expect(contents()[3]).toBe('Task 3 more');
+  });
+
   it('reaches the last row with Shift+Tab from the add control wherever the page is scrolled', async () => {
     const { user } = renderLong();
     act(() => screen.getByRole('button', { name: 'Add task' }).focus());
