@@ -38,12 +38,23 @@ export function TaskList() {
   const focusedId = useFocusedRow(listRef);
   const draggedId = useDragSelector((session) => (session ? session.item.id : null));
   // Where the dragged row is held, in coarse steps: the list redraws once per step, not on every move.
-  const heldStep = useDragSelector((session) => (session ? Math.round(session.moved.y / HELD_STEP) : 0));
+  // Only while it is held outside the rows drawn around the window (a keyboard drag ahead of the page's
+  // scrolling; a pointer's row is always in the window), so a pointer drag never redraws the list.
+  const drawn = useRef<{ from: number; to: number; draggedTop: number } | null>(null);
+  const heldStep = useDragSelector((session) => {
+    const span = drawn.current;
+    if (!session || !span) return null;
+    const at = span.draggedTop + session.moved.y;
+    return at >= span.from && at < span.to ? null : Math.round(session.moved.y / HELD_STEP);
+  });
   const focused = focusedId === null ? -1 : ids.indexOf(focusedId);
   const dragged = typeof draggedId === 'string' ? ids.indexOf(draggedId) : -1;
   const count = ids.length;
   const keep = focused < 0 ? [0, count - 1, dragged] : [0, count - 1, dragged, focused - 1, focused, focused + 1];
-  const { runs, layout } = useVirtualRows(listRef, ids, keep, dragged < 0 ? null : { index: dragged, moved: heldStep * HELD_STEP });
+  const held = dragged < 0 || heldStep === null ? null : { index: dragged, moved: heldStep * HELD_STEP };
+  const { runs, layout, around } = useVirtualRows(listRef, ids, keep, held);
+  const { starts } = layout;
+  drawn.current = dragged < 0 ? null : { from: starts[Math.min(around.from, count)], to: starts[Math.min(around.to, count)], draggedTop: starts[dragged] };
 
   // The list's items: rows and the add control, which is the last of them.
   const setSize = count + 1;

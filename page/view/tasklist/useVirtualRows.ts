@@ -24,6 +24,8 @@ export interface VirtualRows {
   /** The runs of rows to draw, in order; the rows between two runs (or before the first, after the last) stand in as one filler. */
   runs: Run[];
   layout: RowLayout;
+  /** The rows drawn around the window (before the rows kept elsewhere). */
+  around: Run;
 }
 
 /** A stretch of the list the window shows, in list coordinates, and the window's height. */
@@ -156,7 +158,7 @@ export function useVirtualRows(
     [layout, heldAt],
   );
   const runs = useMemo(() => runsToDraw(ids.length, heldAround ? [around, heldAround] : [around], keep), [ids.length, around, heldAround, keep]);
-  return { runs, layout };
+  return { runs, layout, around };
 }
 
 /**
