@@ -9,8 +9,11 @@ import { outermostMs, traceMainThread } from '../trace';
 // grows. For each size, a fresh page with that many stored tasks is opened and
 // timed from navigation to the first frame that shows the last row (or, for
 // an empty list, the schedule's last slot); the JS heap is then read after a
-// forced garbage collection. The cost should be linear in what is stored: the
-// heap per task at the largest size is compared with that at 2,000.
+// forced garbage collection. The list draws only the rows near the window,
+// and its first and last row wherever the page is scrolled, so the last row
+// shows with the planner's first full picture. The cost should be linear in
+// what is stored: the heap per task at the largest size is compared with that
+// at 2,000.
 
 // DAYLOFT_SCALE_SIZES=0,2000 measures other sizes (the first is the baseline).
 const SIZES = process.env.DAYLOFT_SCALE_SIZES?.split(',').map(Number) ?? [0, 500, 2_000, 5_000, 10_000];

@@ -35,7 +35,7 @@ export const ENGINES: readonly EngineName[] = ['chromium', 'webkit'];
 
 type PlainKey = 'Tab' | 'Enter' | 'Escape' | 'Space' | 'ArrowUp' | 'ArrowDown' | 'ArrowLeft' | 'ArrowRight' | 'Home';
 /** A key alone, or a key or character with modifiers in Playwright's notation ("Control+Shift+z", "Alt+ArrowLeft"). */
-export type KeyName = PlainKey | `Control+${string}` | `Control+Shift+${string}` | `Alt+${PlainKey}`;
+export type KeyName = PlainKey | `Control+${string}` | `Control+Shift+${string}` | `Alt+${PlainKey}` | `Shift+${PlainKey}`;
 
 /** One line the page wrote on its console, and at which level ("log", "error", ...). */
 export interface ConsoleLine {

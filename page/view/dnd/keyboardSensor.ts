@@ -105,8 +105,10 @@ export class KeyboardSensor implements Sensor {
     const root = this.doc.scrollingElement ?? this.doc.documentElement;
     // A smooth scroll still on its way counts as done, so that quick presses add up.
     const view = this.pendingScroll ?? this.scroll();
-    const left = this.start.left + this.offset.x;
-    const top = this.start.top + this.offset.y;
+    // Drawn this far from its place, wherever the layout has moved that place.
+    const placeMoved = this.control.placeMoved();
+    const left = this.start.left + placeMoved.x + this.offset.x;
+    const top = this.start.top + placeMoved.y + this.offset.y;
     const m = KEEP_IN_VIEW_MARGIN;
     const next = {
       x: scrollToShow(left - m, left + this.start.width + m, view.x, this.win.innerWidth, root.scrollWidth - this.win.innerWidth),
@@ -141,9 +143,20 @@ export class KeyboardSensor implements Sensor {
     // The arrow key's own scrolling would move the content under the item.
     event.preventDefault();
     this.offset = { x: this.offset.x + step.x, y: this.offset.y + step.y };
-    this.keepInView();
     this.control.move(this.offset);
+    this.keepInView();
   };
+
+  /**
+   * The page scrolled at once by the content's move, which ends a smooth
+   * scroll of ours on its way: the item is resolved where the content now
+   * puts it and kept in view from the page's scroll as it is.
+   */
+  contentMoved(): void {
+    this.pendingScroll = null;
+    this.control.move(this.offset);
+    this.keepInView();
+  }
 
   private readonly handleCancel = (event: Event) => {
     event.preventDefault();

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useMemo } from 'react';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { DragLayer } from './PlannerDndContext';
-import { announcement, useDraggable, useDroppable, useSortableOrder } from './layer';
+import { announcement, dragLayer, useDraggable, useDroppable, useSortableOrder } from './layer';
 import { dragSession, type DragNode } from './dragSession';
 import { pageEdgeScroller } from './edgeAutoScroll';
 import { POINTER_ACTIVATION_DISTANCE } from './pointerSensor';
@@ -441,6 +441,25 @@ describe('the keyboard sensor', () => {
     key(last);
     expect(dragSession.running()).toBe(false);
     expect(drops).toEqual(dropped);
+  });
+
+  it('when the content moves under it and the page scrolls with it, resolves the item where the content now puts it and keeps it in view from the scroll as it is', () => {
+    const scrollTo = vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+    vi.spyOn(document.documentElement, 'scrollHeight', 'get').mockReturnValue(5000);
+    renderPage();
+    act(() => el('r0').focus());
+    key('Space');
+    // 750 px down: the item and the room kept around it end at 798 px, 30 px below the 768 px window.
+    for (let i = 0; i < 30; i++) key('ArrowDown');
+    expect(scrollTo).toHaveBeenLastCalledWith({ left: 0, top: 30, behavior: 'smooth' });
+    const over = dragSession.getSnapshot()!.over?.id;
+    // Everything below the day buttons now stands 30 px lower, and the page has scrolled by as much, ending the smooth scroll.
+    act(() => displayedDay.step(1));
+    act(() => dragLayer.layoutChanged(true));
+    expect(dragSession.getSnapshot()!.over?.id).toBe(over);
+    // Kept in view from where the page is (0: the page laid out by hand does not scroll), the item 30 px lower.
+    expect(scrollTo).toHaveBeenLastCalledWith({ left: 0, top: 60, behavior: 'smooth' });
+    key('Escape');
   });
 
   it('does not pick up for a key on a control inside the item, nor for a disabled item', () => {

@@ -64,11 +64,19 @@ const droppables = new Map<string, Registration>();
 const registrationOf = new WeakMap<Element, Registration>();
 /** The identifiers of the sortable list's rows, in shown order. */
 let listOrder: readonly string[] = [];
+/** Each row's index in `listOrder`, made when a drag first needs it: a list can hold tens of thousands of rows. */
+let listIndexOf: Map<string, number> | null = null;
+
+function listIndex(): Map<string, number> {
+  listIndexOf ??= new Map(listOrder.map((id, i) => [id, i]));
+  return listIndexOf;
+}
 
 interface ListSort {
   ids: readonly string[];
   indexOf: Map<string, number>;
-  spans: Span[];
+  /** The places of the rows drawn, by index; a row not drawn has none. */
+  spans: (Span | undefined)[];
   activeIndex: number;
 }
 
@@ -134,12 +142,19 @@ function measure(drag: ActiveDrag) {
     const now = contentRectOf(own, dragSession.lookOf(drag.item.id));
     drag.shift = { x: now.left - drag.rect.left, y: now.top - drag.rect.top };
   }
-  const indexOf = new Map(listOrder.map((id, i) => [id, i]));
+  const indexOf = listIndex();
   const activeIndex = indexOf.get(drag.item.id);
-  drag.sort =
-    activeIndex === undefined
-      ? null
-      : { ids: listOrder, indexOf, activeIndex, spans: listOrder.map((id) => rects.get(id) ?? { top: 0, height: 0 }) };
+  if (activeIndex === undefined) {
+    drag.sort = null;
+    return;
+  }
+  // Only the rows drawn have a place; a long list draws those near the window (and the dragged one).
+  const spans: (Span | undefined)[] = [];
+  for (const [id, rect] of rects) {
+    const i = indexOf.get(id);
+    if (i !== undefined) spans[i] = rect;
+  }
+  drag.sort = { ids: listOrder, indexOf, activeIndex, spans };
 }
 
 /** The looks of the drag: the dragged item, and the rows that make room for it while it is over the list. */
@@ -227,6 +242,9 @@ function controlFor(reg: Registration, keyboardFocus: Element | null): DragContr
       d.overNoTarget = overNoTarget;
       moveTo(d, moved);
     },
+    placeMoved() {
+      return mine()?.shift ?? { x: 0, y: 0 };
+    },
     changeDay(change) {
       const d = mine();
       if (!d) return;
@@ -285,6 +303,17 @@ function onActivatorKeyDown(event: KeyboardEvent<Element>) {
 export const dragLayer = {
   setDropHandler(handler: DropHandler | null): void {
     dropHandler = handler;
+  },
+  /**
+   * The drop targets moved on the page without one coming or going (a list
+   * row was drawn at another height than assumed): a drag measures them again
+   * before its next move. `scrolled` when the page scrolled by the same
+   * amount to keep the window's view, which the drag's sensor is told.
+   */
+  layoutChanged(scrolled = false): void {
+    if (!active) return;
+    active.targets = null;
+    if (scrolled) active.sensor.contentMoved?.();
   },
   /** Stops a press or a drag without dropping or announcing anything. */
   abort(): void {
@@ -379,9 +408,12 @@ export function useDroppable<E extends HTMLElement>(id: string, data: object): R
 export function useSortableOrder(ids: readonly string[]): void {
   useLayoutEffect(() => {
     listOrder = ids;
+    listIndexOf = null;
     if (active) active.targets = null;
     return () => {
-      if (listOrder === ids) listOrder = [];
+      if (listOrder !== ids) return;
+      listOrder = [];
+      listIndexOf = null;
     };
   }, [ids]);
 }

@@ -4,6 +4,12 @@ import type { Point } from './dragSession';
 export interface Sensor {
   /** Stops listening; the drag layer ends or cancels the drag itself. */
   detach(): void;
+  /**
+   * The content moved under the window and the page scrolled with it, so
+   * that the window shows the same (rows above the window were drawn at
+   * another height than assumed); a scroll of the sensor's own is cut short.
+   */
+  contentMoved?(): void;
 }
 
 /** How a sensor drives the drag layer, from pick-up to drop or cancel. */
@@ -16,6 +22,12 @@ export interface DragControl {
    * dropped (a day button), whatever drop target it overlaps.
    */
   move(moved: Point, overNoTarget?: boolean): void;
+  /**
+   * How far the item's own place has moved on the content since pick-up, as
+   * of the last move: the layout changed under the drag. A keyboard drag
+   * draws the item this much further on.
+   */
+  placeMoved(): Point;
   /**
    * Displays another day during the drag: `count` days after the displayed
    * one (before it when negative), or today; the drag goes on over that day.

@@ -10,6 +10,9 @@ import { classNames } from '../../theme/classNames';
 
 export interface TaskItemProps {
   task: Task;
+  /** The row's place in the list, from 1, and the number of the list's items: rows not drawn count too. */
+  position: number;
+  setSize: number;
   onToggle(id: string): void;
   onRemove(id: string): void;
   onUpdate(id: string, content: string): void;
@@ -21,7 +24,7 @@ export interface TaskItemProps {
  * it redraws when its task, its editing or its own look changes, and no
  * other row's drag redraws it.
  */
-export const TaskItem = memo(function TaskItem({ task, onToggle, onRemove, onUpdate }: TaskItemProps) {
+export const TaskItem = memo(function TaskItem({ task, position, setSize, onToggle, onRemove, onUpdate }: TaskItemProps) {
   const [editing, setEditing] = useState(false);
   const { id, content, isGoal } = task;
   const data = useMemo(() => rowPayload({ id, content, isGoal }), [id, content, isGoal]);
@@ -83,6 +86,8 @@ export const TaskItem = memo(function TaskItem({ task, onToggle, onRemove, onUpd
       role="listitem"
       aria-roledescription="draggable task"
       aria-label={task.content}
+      aria-posinset={position}
+      aria-setsize={setSize}
     >
       <button
         type="button"

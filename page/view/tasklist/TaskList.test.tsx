@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { PlannerDndContext } from '../dnd/PlannerDndContext';
@@ -171,5 +171,161 @@ describe('TaskList rows', () => {
     act(() => row.focus());
     fireEvent.keyDown(row, { code: 'Space', key: ' ' });
     expect(row.className).toContain(styles.dragging);
+  });
+});
+
+describe('TaskList drawing a long list', () => {
+  // jsdom lays nothing out: rows are 16 px high (the estimate) with no gap,
+  // the window 768 px tall, and the list's top is wherever the test puts it;
+  // the rows' heights come from a resize observer the test drives.
+  const COUNT = 300;
+  let observed: Set<Element>;
+  let report: (sizes: [Element, number][]) => void;
+
+  class FakeResizeObserver {
+    constructor(private readonly callback: ResizeObserverCallback) {
+      report = (sizes) =>
+        this.callback(
+          sizes.map(([target, blockSize]) => ({ target, borderBoxSize: [{ blockSize, inlineSize: 200 }], contentRect: { height: blockSize } }) as unknown as ResizeObserverEntry),
+          this as unknown as ResizeObserver,
+        );
+    }
+    observe(node: Element) {
+      observed.add(node);
+    }
+    unobserve(node: Element) {
+      observed.delete(node);
+    }
+    disconnect() {
+      observed.clear();
+    }
+  }
+
+  beforeEach(() => {
+    observed = new Set();
+    vi.stubGlobal('ResizeObserver', FakeResizeObserver);
+    vi.stubGlobal('scrollBy', vi.fn());
+  });
+  afterEach(() => vi.unstubAllGlobals());
+
+  function renderLong() {
+    const user = renderList(Array.from({ length: COUNT }, () => ({})));
+    const list = screen.getByRole('list');
+    let listTop = 0;
+    list.getBoundingClientRect = () => ({ top: listTop }) as DOMRect;
+    /** Scrolls the page so that the window's top lies `y` px below the list's top. */
+    const scrollTo = (y: number) => {
+      listTop = -y;
+      act(() => window.dispatchEvent(new Event('scroll')));
+    };
+    return { user, list, scrollTo };
+  }
+
+  const drawn = () => Array.from(document.querySelectorAll<HTMLElement>('li[data-task-id]'), (r) => Number(r.dataset.taskId!.slice(1)));
+  const row = (i: number) => document.querySelector<HTMLElement>(`li[data-task-id="t${i}"]`);
+  const fillers = () => Array.from(document.querySelectorAll<HTMLElement>(`li.${styles.filler}`), (f) => f.style.height);
+  const range = (from: number, to: number) => Array.from({ length: to - from }, (_, i) => from + i);
+
+  it('draws the rows of the window and one and a half windows around it, the first and the last, with a filler for the rest', () => {
+    renderLong();
+    // 1.5 windows above the list's top reach nothing; the window and 1.5 below it reach 1920 px: 120 rows.
+    expect(drawn()).toEqual([...range(0, 120), 299]);
+    expect(fillers()).toEqual([`${(299 - 120) * 16}px`]);
+    expect(observed.size).toBe(121);
+  });
+
+  it('moves the drawn rows with the scroll once fewer than a window is left beyond it, and lets their observation go', () => {
+    const { scrollTo } = renderLong();
+    scrollTo(900);
+    // The window shows 900 to 1668 px; a window's height below it reaches row 153, past the 120 drawn:
+    // the rows from 900 - 1152 to 1668 + 1152 px are drawn, rows 0 to 176.
+    expect(drawn()).toEqual([...range(0, 177), 299]);
+    scrollTo(916);
+    // A window's height around it (rows 9 to 153) is drawn already: nothing is redrawn.
+    expect(drawn()).toEqual([...range(0, 177), 299]);
+    scrollTo(4000);
+    // From 4000 - 1152 px: row 178 to the end.
+    expect(drawn()).toEqual([0, ...range(178, 300)]);
+    expect(fillers()).toEqual([`${177 * 16}px`]);
+    expect(new Set(observed)).toEqual(new Set(drawn().map(row)));
+  });
+
+  it('keeps each measured height for the filler that stands in for the row, and scrolls by the change of a row above the window', () => {
+    const { scrollTo } = renderLong();
+    act(() => report([[row(1)!, 40]]));
+    // The row is in the window: the page does not scroll.
+    expect(window.scrollBy).not.toHaveBeenCalled();
+    scrollTo(4000);
+    // Row 1 is 24 px taller: the rows from 4000 - 1152 px start at row 176, not 178; the filler stands for rows 1 to 175.
+    expect(drawn().slice(0, 2)).toEqual([0, 176]);
+    expect(fillers()).toEqual([`${174 * 16 + 40}px`]);
+    const above = row(200)!;
+    above.getBoundingClientRect = () => ({ top: -30 }) as DOMRect;
+    act(() => report([[above, 30], [row(260)!, 16]]));
+    expect(window.scrollBy).toHaveBeenCalledExactlyOnceWith(0, 14);
+    // The same height again changes nothing.
+    act(() => report([[above, 30]]));
+    expect(window.scrollBy).toHaveBeenCalledTimes(1);
+  });
+
+  it('gives every row its place in the whole list, the add control last', () => {
+    renderLong();
+    const items = screen.getAllByRole('listitem');
+    expect(items).toHaveLength(122);
+    expect(items.map((i) => [i.getAttribute('aria-posinset'), i.getAttribute('aria-setsize')])).toEqual(
+      [...range(1, 121), 300, 301].map((p) => [String(p), '301']),
+    );
+  });
+
+  it('walks with Tab from row to row past the drawn ones, and keeps the focused row drawn when scrolled away until the focus leaves the list', async () => {
+    const { user, scrollTo } = renderLong();
+    act(() => row(118)!.focus());
+    for (let i = 0; i < 9; i++) await user.tab();
+    // Each row is three stops (the row, its circle, its delete button): three rows on.
+    expect(document.activeElement).toBe(row(121));
+    expect(drawn()).toContain(122);
+    scrollTo(4000);
+    expect(drawn()).toEqual([0, 120, 121, 122, ...range(178, 300)]);
+    await user.tab({ shift: true });
+    expect(document.activeElement).toBe(within(row(120)!).getByRole('button', { name: 'Delete task' }));
+    act(() => screen.getByRole('button', { name: 'Add task' }).focus());
+    expect(drawn()).toEqual([0, ...range(178, 300)]);
+  });
+
+  it('keeps the row being edited drawn, with its field and text, when the page scrolls away from it', async () => {
+    const { user, scrollTo } = renderLong();
+    fireEvent.doubleClick(screen.getByText('Task 3'));
+    await user.keyboard(' more');
+    scrollTo(4000);
+    expect(drawn()).toEqual([0, 2, 3, 4, ...range(178, 300)]);
+    const field = within(row(3)!).getByRole('textbox', { name: 'Edit task' }) as HTMLTextAreaElement;
+    expect([field.value, document.activeElement]).toEqual(['Task 3 more', field]);
+    await user.keyboard('{Enter}');
+    expect(contents()[3]).toBe('Task 3 more');
+  });
+
+  it('reaches the last row with Shift+Tab from the add control wherever the page is scrolled', async () => {
+    const { user } = renderLong();
+    act(() => screen.getByRole('button', { name: 'Add task' }).focus());
+    await user.tab({ shift: true });
+    expect(document.activeElement).toBe(within(row(299)!).getByRole('button', { name: 'Delete task' }));
+  });
+
+  it('keeps the dragged row drawn for the whole drag, and the rows where it is held', () => {
+    const { scrollTo } = renderLong();
+    const dragged = row(5)!;
+    act(() => dragged.focus());
+    fireEvent.keyDown(dragged, { code: 'Space', key: ' ' });
+    // 80 steps of 25 px: held 2000 px below its place (80 px down the list), ahead of the page, which jsdom does not scroll.
+    for (let i = 0; i < 80; i++) fireEvent.keyDown(document, { code: 'ArrowDown', key: 'ArrowDown' });
+    // The rows within a window's height of 2080 px: rows 82 to 177.
+    expect(drawn()).toEqual([...range(0, 178), 299]);
+    act(() => screen.getByRole('button', { name: 'Add task' }).focus());
+    scrollTo(4000);
+    expect(drawn()).toEqual([0, 5, ...range(82, 300)]);
+    expect(row(5)).toBe(dragged);
+    expect(dragged.className).toContain(styles.dragging);
+    fireEvent.keyDown(document, { code: 'Escape', key: 'Escape' });
+    expect(drawn()).toEqual([0, ...range(178, 300)]);
   });
 });

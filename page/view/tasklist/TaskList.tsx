@@ -1,12 +1,26 @@
-import { useMemo, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
 import { useSortableOrder } from '../dnd/layer';
+import { useDragSelector } from '../dnd/dragSession';
 import { useTaskContext } from '../../store/TaskProvider';
 import { TaskTextField } from './TaskTextField';
 import { PlusIcon } from '../../theme/icons';
 import { TaskItem } from './TaskItem';
+import { fillerHeight } from './virtualRows';
+import { useFocusedRow, useVirtualRows } from './useVirtualRows';
 import styles from './TaskList.module.css';
 
-/** The "TASKS" panel: the task list in stored order, sortable by drag, and the add control. */
+/** The steps, in CSS pixels, in which the list follows a dragged row to draw the rows where it is held. */
+const HELD_STEP = 200;
+
+/**
+ * The "TASKS" panel: the task list in stored order, sortable by drag, and the
+ * add control. A long list draws only the rows near the window, and wherever
+ * the page is scrolled also the first and the last row (the Tab order enters
+ * the list at either end), the focused row with its neighbours (Tab and
+ * Shift+Tab go on from it) and the dragged row, with the rows where it is
+ * held. Each row says its place in the
+ * whole list, so a screen reader knows the list's length however few rows are drawn.
+ */
 export function TaskList() {
   const { brainDumpTasks, addBrainDumpTask, toggleBrainDumpCompletion, removeTask, updateTask } = useTaskContext();
   const [adding, setAdding] = useState(false);
@@ -20,17 +34,56 @@ export function TaskList() {
 
   const ids = useMemo(() => brainDumpTasks.map((t) => t.id), [brainDumpTasks]);
   useSortableOrder(ids);
+  const listRef = useRef<HTMLUListElement>(null);
+  const focusedId = useFocusedRow(listRef);
+  const draggedId = useDragSelector((session) => (session ? session.item.id : null));
+  // Where the dragged row is held, in coarse steps: the list redraws once per step, not on every move.
+  // Only while it is held outside the rows drawn around the window (a keyboard drag ahead of the page's
+  // scrolling; a pointer's row is always in the window), so a pointer drag never redraws the list.
+  const drawn = useRef<{ from: number; to: number; draggedTop: number } | null>(null);
+  const heldStep = useDragSelector((session) => {
+    const span = drawn.current;
+    if (!session || !span) return null;
+    const at = span.draggedTop + session.moved.y;
+    return at >= span.from && at < span.to ? null : Math.round(session.moved.y / HELD_STEP);
+  });
+  const focused = focusedId === null ? -1 : ids.indexOf(focusedId);
+  const dragged = typeof draggedId === 'string' ? ids.indexOf(draggedId) : -1;
+  const count = ids.length;
+  const keep = focused < 0 ? [0, count - 1, dragged] : [0, count - 1, dragged, focused - 1, focused, focused + 1];
+  const held = dragged < 0 || heldStep === null ? null : { index: dragged, moved: heldStep * HELD_STEP };
+  const { runs, layout, around } = useVirtualRows(listRef, ids, keep, held);
+  const { starts } = layout;
+  drawn.current = dragged < 0 ? null : { from: starts[Math.min(around.from, count)], to: starts[Math.min(around.to, count)], draggedTop: starts[dragged] };
+
+  // The list's items: rows and the add control, which is the last of them.
+  const setSize = count + 1;
+  const items = [];
+  let next = 0;
+  const filler = (from: number, to: number) => (
+    <li key={`filler-${from}`} className={styles.filler} style={{ height: `${fillerHeight(layout, from, to)}px` }} aria-hidden="true" />
+  );
+  for (const { from, to } of runs) {
+    if (from > next) items.push(filler(next, from));
+    for (let i = from; i < to; i++) {
+      const task = brainDumpTasks[i];
+      items.push(
+        <TaskItem key={task.id} task={task} position={i + 1} setSize={setSize} onToggle={toggleBrainDumpCompletion} onRemove={removeTask} onUpdate={updateTask} />,
+      );
+    }
+    next = to;
+  }
+  if (next < count) items.push(filler(next, count));
+
   return (
     <section className={styles.panel} aria-labelledby="tasks-title">
       <h2 id="tasks-title" className={styles.title}>
         TASKS
       </h2>
       {/* Named a list outright: WebKit takes an unstyled list for a layout box and drops its list semantics. */}
-      <ul className={styles.items} role="list">
-        {brainDumpTasks.map((task) => (
-          <TaskItem key={task.id} task={task} onToggle={toggleBrainDumpCompletion} onRemove={removeTask} onUpdate={updateTask} />
-        ))}
-        <li>
+      <ul ref={listRef} className={styles.items} role="list">
+        {items}
+        <li aria-posinset={setSize} aria-setsize={setSize}>
           {adding ? (
             <div className={styles.adding}>
               <span className={styles.spacer} />
