@@ -8,7 +8,8 @@ import { outermostMs, traceMainThread } from '../trace';
 
 // Drag benchmark: how long the page takes per pointer move while an item is
 // dragged (collision, sorting, preview), and from the release to the schedule
-// showing the dropped block. Timings are taken inside the page with
+// showing the dropped block; then the large case once more in a window of a
+// screen's height, as a user draws it. Timings are taken inside the page with
 // performance marks; the machine is shared, so compare the ratio of the large
 // to the small case within one run rather than absolute figures across runs.
 
@@ -148,6 +149,59 @@ async function runScenario(page: Page, scenario: Scenario) {
   };
 }
 
+/** The height of the window-sized case: about what a laptop's screen gives the window. */
+const WINDOW_HEIGHT = 900;
+
+/**
+ * The large case in a window of WINDOW_HEIGHT instead of a viewport as tall as
+ * the page: the list and the schedule are drawn as a user sees them, only the
+ * rows near the window among them. Each drag stays inside the window (a row
+ * over the rows below it, a block down the schedule), so nothing scrolls and
+ * each move again measures the handling of a move alone.
+ */
+async function runInWindow(page: Page, tasks: number, blocks: number) {
+  await page.setViewportSize({ width: page.viewportSize()!.width, height: WINDOW_HEIGHT });
+  const data = fixture(tasks, blocks);
+  await seed(page, data.tasks, data.blocks);
+  await page.evaluate(instrument);
+  const taken = () => page.evaluate(() => (window as unknown as { __bench: Measured }).__bench.moves.length);
+  const row = page.locator(`li[data-task-id="task-${Math.floor(tasks / 2)}"] > div`);
+
+  const rowBusy = await mainThreadBusy(page, async () => {
+    for (let i = 0; i < DROPS; i++) {
+      await row.evaluate((el) => el.scrollIntoView({ block: 'start' }));
+      const box = (await row.boundingBox())!;
+      await page.mouse.move(box.x + 20, box.y + box.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(box.x + 20, box.y + box.height / 2 + 300 + (i % 4) * 40, { steps: MOVE_STEPS });
+      await page.mouse.up();
+      await page.waitForTimeout(60);
+    }
+  });
+  const rowMoves = await taken();
+
+  const blockBusy = await mainThreadBusy(page, async () => {
+    for (let i = 0; i < 4; i++) {
+      await page.locator('[data-testid="schedule-grid"]').evaluate((el) => el.scrollIntoView({ block: 'start' }));
+      const grid = (await page.locator('[data-testid="schedule-grid"]').boundingBox())!;
+      const block = (await page.locator('[data-instance-id]').first().boundingBox())!;
+      await page.mouse.move(block.x + 40, block.y + 8);
+      await page.mouse.down();
+      await page.mouse.move(block.x + 40, grid.y + Math.min(600, WINDOW_HEIGHT - 60), { steps: MOVE_STEPS });
+      await page.mouse.up();
+      await page.waitForTimeout(60);
+    }
+  });
+  const measured = await page.evaluate(() => (window as unknown as { __bench: Measured }).__bench);
+  return {
+    rowMoves: measured.moves.slice(0, rowMoves),
+    blockMoves: measured.moves.slice(rowMoves),
+    rowBusyPerMove: rowBusy / rowMoves,
+    blockBusyPerMove: blockBusy / (measured.moves.length - rowMoves),
+    drawnRows: await page.locator('li[data-task-id]').count(),
+  };
+}
+
 /**
  * Serves the page from a page build directory instead of the embedded one
  * (same origin, same storage), so that two page builds can be compared in one
@@ -191,6 +245,14 @@ export async function main(): Promise<void> {
     }
     const [small, large] = SCENARIOS.map((s) => results[s.name]);
     console.log(`\nmedian block move handled, large / small: ${(large / small).toFixed(2)}`);
+
+    const big = SCENARIOS[SCENARIOS.length - 1];
+    const w = await runInWindow(page, big.tasks, big.blocks);
+    console.log(`\n${big.name} in a window ${WINDOW_HEIGHT} px high (${w.drawnRows} rows drawn)`);
+    console.log(`  list row over the rows below it, move handled:     ${fmt(stats(w.rowMoves))}`);
+    console.log(`    main-thread time per move, all work and drawing (trace): ${w.rowBusyPerMove.toFixed(2)} ms`);
+    console.log(`  block down the schedule, move handled:             ${fmt(stats(w.blockMoves))}`);
+    console.log(`    main-thread time per move, all work and drawing (trace): ${w.blockBusyPerMove.toFixed(2)} ms`);
   } finally {
     await browser.close();
     await server.stop();
