@@ -107,6 +107,27 @@ export async function seedInView(page: Page, data: ReturnType<typeof fixture>): 
   }
 }
 
+/** One drag: press at `from`, MOVE_STEPS moves to `to`, release, and a moment for the drop to settle. */
+async function drag(page: Page, from: { x: number; y: number }, to: { x: number; y: number }): Promise<void> {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: MOVE_STEPS });
+  await page.mouse.up();
+  await page.waitForTimeout(60);
+}
+
+/** The moves and drops taken so far, the moves split at `rowMoves` into the row drags' and the block drags', with the main-thread time of each per move. */
+async function perMove(page: Page, rowMoves: number, rowBusy: number, blockBusy: number) {
+  const measured = await page.evaluate(() => (window as unknown as { __bench: Measured }).__bench);
+  return {
+    rowMoves: measured.moves.slice(0, rowMoves),
+    blockMoves: measured.moves.slice(rowMoves),
+    rowBusyPerMove: rowBusy / rowMoves,
+    blockBusyPerMove: blockBusy / (measured.moves.length - rowMoves),
+    drops: measured.drops,
+  };
+}
+
 async function runScenario(page: Page, scenario: Scenario) {
   await seedInView(page, fixture(scenario.tasks, scenario.blocks));
   await page.evaluate(instrument);
@@ -119,11 +140,7 @@ async function runScenario(page: Page, scenario: Scenario) {
     for (let i = 0; i < DROPS; i++) {
       const row = (await page.locator(`li[data-task-id="task-${Math.floor(scenario.tasks / 2)}"] > div`).boundingBox())!;
       const targetTop = grid.y + ((i * 7) % 46) * 15;
-      await page.mouse.move(row.x + 20, row.y + row.height / 2);
-      await page.mouse.down();
-      await page.mouse.move(row.x + 20, targetTop + row.height / 2, { steps: MOVE_STEPS });
-      await page.mouse.up();
-      await page.waitForTimeout(60);
+      await drag(page, { x: row.x + 20, y: row.y + row.height / 2 }, { x: row.x + 20, y: targetTop + row.height / 2 });
     }
   });
   const rowMoves = await taken();
@@ -132,21 +149,10 @@ async function runScenario(page: Page, scenario: Scenario) {
   const blockBusy = await mainThreadBusy(page, async () => {
     for (let i = 0; i < 4; i++) {
       const block = (await page.locator('[data-instance-id]').first().boundingBox())!;
-      await page.mouse.move(block.x + 40, block.y + 8);
-      await page.mouse.down();
-      await page.mouse.move(block.x + 40, grid.y + 600, { steps: MOVE_STEPS });
-      await page.mouse.up();
-      await page.waitForTimeout(60);
+      await drag(page, { x: block.x + 40, y: block.y + 8 }, { x: block.x + 40, y: grid.y + 600 });
     }
   });
-  const measured = await page.evaluate(() => (window as unknown as { __bench: Measured }).__bench);
-  return {
-    rowMoves: measured.moves.slice(0, rowMoves),
-    blockMoves: measured.moves.slice(rowMoves),
-    drops: measured.drops,
-    rowBusyPerMove: rowBusy / rowMoves,
-    blockBusyPerMove: blockBusy / (measured.moves.length - rowMoves),
-  };
+  return perMove(page, rowMoves, rowBusy, blockBusy);
 }
 
 /** The height of the window-sized case: about what a laptop's screen gives the window. */
@@ -171,11 +177,8 @@ async function runInWindow(page: Page, tasks: number, blocks: number) {
     for (let i = 0; i < DROPS; i++) {
       await row.evaluate((el) => el.scrollIntoView({ block: 'start' }));
       const box = (await row.boundingBox())!;
-      await page.mouse.move(box.x + 20, box.y + box.height / 2);
-      await page.mouse.down();
-      await page.mouse.move(box.x + 20, box.y + box.height / 2 + 300 + (i % 4) * 40, { steps: MOVE_STEPS });
-      await page.mouse.up();
-      await page.waitForTimeout(60);
+      const y = box.y + box.height / 2;
+      await drag(page, { x: box.x + 20, y }, { x: box.x + 20, y: y + 300 + (i % 4) * 40 });
     }
   });
   const rowMoves = await taken();
@@ -185,21 +188,10 @@ async function runInWindow(page: Page, tasks: number, blocks: number) {
       await page.locator('[data-testid="schedule-grid"]').evaluate((el) => el.scrollIntoView({ block: 'start' }));
       const grid = (await page.locator('[data-testid="schedule-grid"]').boundingBox())!;
       const block = (await page.locator('[data-instance-id]').first().boundingBox())!;
-      await page.mouse.move(block.x + 40, block.y + 8);
-      await page.mouse.down();
-      await page.mouse.move(block.x + 40, grid.y + Math.min(600, WINDOW_HEIGHT - 60), { steps: MOVE_STEPS });
-      await page.mouse.up();
-      await page.waitForTimeout(60);
+      await drag(page, { x: block.x + 40, y: block.y + 8 }, { x: block.x + 40, y: grid.y + Math.min(600, WINDOW_HEIGHT - 60) });
     }
   });
-  const measured = await page.evaluate(() => (window as unknown as { __bench: Measured }).__bench);
-  return {
-    rowMoves: measured.moves.slice(0, rowMoves),
-    blockMoves: measured.moves.slice(rowMoves),
-    rowBusyPerMove: rowBusy / rowMoves,
-    blockBusyPerMove: blockBusy / (measured.moves.length - rowMoves),
-    drawnRows: await page.locator('li[data-task-id]').count(),
-  };
+  return { ...(await perMove(page, rowMoves, rowBusy, blockBusy)), drawnRows: await page.locator('li[data-task-id]').count() };
 }
 
 /**
