@@ -1,7 +1,7 @@
 #include "core/script_engine.h"
+#include "core/temp_folder_testing.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -31,18 +31,11 @@ TEST(ScriptEngineSettings, ThePlanSizeDecidesWhetherTheCompilersRun) {
   }
 }
 
-class NewestBackup : public ::testing::Test {
+class NewestBackup : public TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string name = (std::filesystem::temp_directory_path() / "dayloft-engine-XXXXXX").string();
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    root_ = name;
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
   void write(const std::string& name, std::size_t bytes) const {
-    std::ofstream(root_ + "/" + name, std::ios::binary) << std::string(bytes, 'x');
+    std::ofstream(path(name), std::ios::binary) << std::string(bytes, 'x');
   }
-  std::string root_;
 };
 
 TEST_F(NewestBackup, IsTheLatestDayFileWhateverElseTheFolderHolds) {

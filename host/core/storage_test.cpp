@@ -1,9 +1,9 @@
 #include "core/storage.h"
+#include "core/temp_folder_testing.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -24,22 +24,14 @@ TEST(StorageFolders, TrailingSeparatorsAreNotDoubled) {
   EXPECT_EQ(folders.cache, "/cache/id");
 }
 
-// A fresh temporary folder, removed with everything in it.
-class TempFolder : public ::testing::Test {
+// A fresh temporary folder, and the modes of what is made in it.
+class TempFolder : public TempFolderTest {
  protected:
-  void SetUp() override {
-    std::string name = (std::filesystem::temp_directory_path() / "dayloft-storage-XXXXXX").string();
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    root_ = name;
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-  std::string path(const char* name) const { return root_ + "/" + name; }
   static mode_t mode_of(const std::string& path) {
     struct stat status {};
     EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
     return status.st_mode & 07777;
   }
-  std::string root_;
 };
 
 using PrepareStorage = TempFolder;
