@@ -146,6 +146,25 @@ describe('plan files in the app', () => {
     expect(statSync(day).mode & 0o777).toBe(0o600);
   }, 40_000);
 
+  it('the plan address takes only a JSON post: a load or a plain-text post is refused and changes nothing', async () => {
+    await openWithStorage(session.driver, '/', plan(), 60_000);
+    // The page's own plan reaches the day's file first; then nothing else may replace it.
+    const day = join(home.env.XDG_DATA_HOME, APP_ID, 'backups', `${today()}.json`);
+    const before = () => (existsSync(day) ? readFileSync(day, 'utf8') : '');
+    await expect.poll(() => before().includes('"Ship"'), { timeout: 30_000, interval: 500 }).toBe(true);
+    const written = before();
+    const statuses = await session.driver.executeAsyncScript<number[]>(`
+      const done = arguments[arguments.length - 1];
+      const body = JSON.stringify({ brainDumpTasks: [], goalTasks: [], scheduledTasks: [] });
+      Promise.all([
+        fetch('/host/plan?now=1'),
+        fetch('/host/plan?now=1', { method: 'POST', body, headers: { 'Content-Type': 'text/plain' } }),
+        fetch('/host/plan?now=1', { method: 'POST', body }),
+      ]).then((answers) => done(answers.map((a) => a.status)), () => done([]));`);
+    expect(statuses).toEqual([405, 415, 415]);
+    expect(before()).toBe(written);
+  }, 40_000);
+
   it('--export through the running window writes the plan and exits 0', async () => {
     const path = join(home.root, 'from-the-command-line.json');
     const { stdout } = await run(hostBinary('dayloft-automation'), ['--export', path, 'ignored'], {

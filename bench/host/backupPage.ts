@@ -46,6 +46,6 @@ export function post(): { at: number; callMs: number } {
   const host = hostChannel();
   if (!host) throw new Error('no host channel: this is not the app on its own origin');
   const at = now();
-  host.postMessage({ type: 'plan', text, empty: false, now: true });
+  host.send({ text, empty: false, now: true });
   return { at, callMs: now() - at };
 }

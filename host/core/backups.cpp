@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/app_address.h"
 
 namespace dayloft {
 namespace {
@@ -53,6 +54,26 @@ bool take_option(std::string_view name, const std::vector<std::string>& args, st
 }
 
 }  // namespace
+
+PlanPost read_plan_post(const PlanPostRequest& request, std::string_view origin) {
+  PlanPost post;
+  const std::optional<AppAddress> address = app_address(request.url, origin);
+  if (!address || address->path != kPlanPath) return post;
+  post.matches = true;
+  if (request.method != "POST") {
+    post.refusal = 405;
+  } else if (request.origin_header && *request.origin_header != origin) {
+    post.refusal = 403;
+  } else if (request.content_type != kPlanContentType) {
+    post.refusal = 415;
+  }
+  if (post.refusal != 0) return post;
+  for (const auto& [name, value] : query_pairs(address->query)) {
+    if (name == "empty") post.empty = value == "1";
+    if (name == "now") post.now = value == "1";
+  }
+  return post;
+}
 
 std::string backup_file_name(LocalDay day) {
   char text[32];

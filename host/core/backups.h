@@ -73,6 +73,29 @@ class BackupSchedule {
   std::optional<Clock::time_point> last_;
 };
 
+// The page hands the host its whole plan by posting the plan file's text to
+// kPlanPath on its own origin, "?empty=1" when all three lists are empty and
+// "&now=1" when it is to be written at once (a rollover is about to clear
+// finished work). The host hears posts of its own view alone; on top of that,
+// a post must say it carries JSON, which a page of another origin can only
+// send with the host's consent (CORS), and a post that names its origin must
+// name the page's.
+inline constexpr std::string_view kPlanPath = "/host/plan";
+inline constexpr std::string_view kPlanContentType = "application/json";
+struct PlanPost {
+  bool matches = false;  // whether the address is the plan address at all
+  int refusal = 0;       // the HTTP status that refuses the post; 0 when it is heard
+  bool empty = false;
+  bool now = false;
+};
+struct PlanPostRequest {
+  std::string_view url;
+  std::string_view method;
+  std::optional<std::string_view> origin_header;
+  std::optional<std::string_view> content_type;
+};
+PlanPost read_plan_post(const PlanPostRequest& request, std::string_view origin);
+
 // Plan files above this size are refused before they are read.
 inline constexpr std::uint64_t kPlanFileLimit = 5 * 1024 * 1024;
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace dayloft {
@@ -151,6 +153,42 @@ TEST(BackupSchedule, AWriteStartsAfresh) {
   EXPECT_FALSE(schedule.due());
   schedule.changed(Clock::time_point{} + 100s);
   EXPECT_EQ(*schedule.due(), Clock::time_point{} + 100s + BackupSchedule::kQuiet);
+}
+
+TEST(PlanPost, OnlyThePagesOwnPostIsHeard) {
+  constexpr std::string_view origin = "dayloft://localhost";
+  constexpr std::string_view json = "application/json";
+  struct Case {
+    PlanPostRequest request;
+    PlanPost expected;
+  };
+  const Case cases[] = {
+      // The page's own fetch names no origin.
+      {{"dayloft://localhost/host/plan", "POST", std::nullopt, json}, {true, 0, false, false}},
+      {{"dayloft://localhost/host/plan?empty=1&now=1", "POST", origin, json}, {true, 0, true, true}},
+      {{"dayloft://localhost/host/plan?now=1#x", "POST", std::nullopt, json}, {true, 0, false, true}},
+      {{"dayloft://localhost/host/plan?empty=0&now=true", "POST", std::nullopt, json}, {true, 0, false, false}},
+      // A load of the address is refused.
+      {{"dayloft://localhost/host/plan", "GET", std::nullopt, std::nullopt}, {true, 405, false, false}},
+      // So is a post of another origin, or one a page could send without the host's consent.
+      {{"dayloft://localhost/host/plan", "POST", "null", json}, {true, 403, false, false}},
+      {{"dayloft://localhost/host/plan", "POST", "http://127.0.0.1:5173", json}, {true, 403, false, false}},
+      {{"dayloft://localhost/host/plan", "POST", "dayloft://localhost.evil", json}, {true, 403, false, false}},
+      {{"dayloft://localhost/host/plan?now=1", "POST", std::nullopt, "text/plain"}, {true, 415, false, false}},
+      {{"dayloft://localhost/host/plan", "POST", std::nullopt, std::nullopt}, {true, 415, false, false}},
+      // Other addresses are not the plan's.
+      {{"dayloft://localhost/host/plan/", "POST", std::nullopt, json}, {}},
+      {{"dayloft://localhost/host", "POST", std::nullopt, json}, {}},
+      {{"dayloft://localhost.evil/host/plan", "POST", std::nullopt, json}, {}},
+      {{"http://127.0.0.1:5173/host/plan", "POST", std::nullopt, json}, {}},
+  };
+  for (const Case& c : cases) {
+    const PlanPost post = read_plan_post(c.request, origin);
+    EXPECT_EQ(std::tie(post.matches, post.refusal, post.empty, post.now),
+              std::tie(c.expected.matches, c.expected.refusal, c.expected.empty, c.expected.now))
+        << c.request.url << " " << c.request.method << " " << c.request.origin_header.value_or("(no origin)") << " "
+        << c.request.content_type.value_or("(no type)");
+  }
 }
 
 TEST(PlanFileSize, FilesOverFiveMebibytesAreRefused) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <tuple>
 
+#include "core/app_address.h"
 #include "core/ascii.h"
 #include "core/backups.h"
 #include "core/glib_fence.h"
@@ -238,22 +239,13 @@ std::string day_json(calendar::LocalDay day, const std::vector<SourceDay>& sourc
 
 EventsRequest read_events_request(std::string_view url, std::string_view origin) {
   EventsRequest request;
-  if (!url.starts_with(origin)) return request;
-  std::string_view rest = url.substr(origin.size());
-  rest = rest.substr(0, rest.find('#'));
-  const std::size_t question = rest.find('?');
-  const std::string_view path = rest.substr(0, question);
-  if (path != kEventsPath) return request;
+  const std::optional<AppAddress> address = app_address(url, origin);
+  if (!address || address->path != kEventsPath) return request;
   request.matches = true;
-  if (question == std::string_view::npos) return request;
-  std::string_view query = rest.substr(question + 1);
-  while (!query.empty()) {
-    const std::size_t amp = query.find('&');
-    const std::string_view pair = query.substr(0, amp);
-    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-    if (!pair.starts_with("day=")) continue;
+  for (const auto& [name, value] : query_pairs(address->query)) {
+    if (name != "day") continue;
     // backup_file_day checks a "YYYY-MM-DD" date down to the month's length.
-    const std::optional<LocalDay> day = backup_file_day(std::string(pair.substr(4)) + ".json");
+    const std::optional<LocalDay> day = backup_file_day(std::string(value) + ".json");
     if (day) request.day = calendar::LocalDay{day->year, day->month, day->day};
     else request.day.reset();
   }

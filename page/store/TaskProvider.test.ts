@@ -8,10 +8,11 @@ import { getNotificationState } from './notifications';
 import { resetNotificationQueue } from './testSupport';
 import { serializeList } from './persistence';
 import { at, task } from './testFixtures';
+import type { HostChannel, PlanMessage } from '../view/hostPlan';
 
-function mount(storage = new MemoryStorage(), strict = false) {
+function mount(storage = new MemoryStorage(), strict = false, host?: HostChannel) {
   const wrapper = ({ children }: { children: ReactNode }) => {
-    const provider = createElement(TaskProvider, { storage, clock: { now: () => Date.now() } }, children);
+    const provider = createElement(TaskProvider, { storage, clock: { now: () => Date.now() }, host }, children);
     return strict ? createElement(StrictMode, null, provider) : provider;
   };
   return { storage, ...renderHook(() => useTaskContext(), { wrapper }) };
@@ -127,21 +128,18 @@ describe('TaskProvider', () => {
 });
 
 describe('TaskProvider in the desktop host', () => {
-  type Sent = { type: string; text: string; empty: boolean; now: boolean };
-  let sent: Sent[];
+  let sent: PlanMessage[];
+  const host: HostChannel = { send: (m) => sent.push(m) };
   beforeEach(() => {
     sent = [];
-    (window as unknown as { webkit: unknown }).webkit = { messageHandlers: { dayloft: { postMessage: (m: Sent) => sent.push(m) } } };
   });
-  afterEach(() => {
-    delete (window as unknown as { webkit?: unknown }).webkit;
-  });
-  const brainDump = (m: Sent) => (JSON.parse(m.text) as { brainDumpTasks: { id: string }[] }).brainDumpTasks.map((t) => t.id);
+  const mountInHost = (storage = new MemoryStorage()) => mount(storage, false, host);
+  const brainDump = (m: PlanMessage) => (JSON.parse(m.text) as { brainDumpTasks: { id: string }[] }).brainDumpTasks.map((t) => t.id);
 
   it('tells the host of the plan at start and after each change', () => {
-    const { result } = mount();
+    const { result } = mountInHost();
     expect(sent).toHaveLength(1);
-    expect(sent[0]).toMatchObject({ type: 'plan', empty: true, now: false });
+    expect(sent[0]).toMatchObject({ empty: true, now: false });
     expect(JSON.parse(sent[0].text)).toMatchObject({ format: 'dayloft-plan', version: 1, day: 'Mon Dec 14 2026', savedAt: Date.now() });
     act(() => result.current.addBrainDumpTask('one'));
     expect(sent).toHaveLength(2);
@@ -152,7 +150,7 @@ describe('TaskProvider in the desktop host', () => {
   it('sends the plan to be written at once before a rollover clears it, then the cleared plan', () => {
     const storage = new MemoryStorage();
     storage.setItem('brainDumpTasks', serializeList([task('done', { completed: true }), task('open')]));
-    mount(storage);
+    mountInHost(storage);
     vi.setSystemTime(at(2026, 12, 15, 0, 0));
     act(() => vi.advanceTimersByTime(60_000));
     expect(sent.map((m) => [brainDump(m), m.now, (JSON.parse(m.text) as { day: string }).day])).toEqual([
@@ -165,7 +163,7 @@ describe('TaskProvider in the desktop host', () => {
   });
 
   it('sends nothing after unmount', () => {
-    const { unmount } = mount();
+    const { unmount } = mountInHost();
     unmount();
     vi.setSystemTime(at(2026, 12, 15, 0, 0));
     vi.advanceTimersByTime(600_000);

@@ -4,7 +4,7 @@ import type { TaskContextValue } from './types';
 import type { Clock, StorageLike, StoreState } from './state';
 import { systemClock, TaskStore } from './taskStore';
 import { MemoryStorage } from './memoryStorage';
-import { hostChannel, sendPlan } from '../view/hostPlan';
+import { hostChannel, sendPlan, type HostChannel } from '../view/hostPlan';
 
 const TaskContext = createContext<TaskContextValue | null>(null);
 
@@ -14,6 +14,8 @@ export interface TaskProviderProps {
   storage?: StorageLike;
   /** Defaults to the real clock. */
   clock?: Clock;
+  /** Defaults to the desktop host's channel when the page runs in the app. */
+  host?: HostChannel;
 }
 
 function defaultStorage(): StorageLike {
@@ -31,8 +33,8 @@ function defaultStorage(): StorageLike {
  * Creates the task store for its children. Storage and clock are read once,
  * when the provider is first rendered.
  */
-export function TaskProvider({ children, storage, clock }: TaskProviderProps) {
-  const [host] = useState(hostChannel);
+export function TaskProvider({ children, storage, clock, host: givenHost }: TaskProviderProps) {
+  const [host] = useState(() => givenHost ?? hostChannel());
   const [time] = useState(() => clock ?? systemClock);
   const [store] = useState(() => {
     // Before a rollover clears the finished work, the day's backup gets the plan with it.

@@ -3,12 +3,14 @@ import type { StoreState } from '../store/state';
 
 /**
  * The plan's way to the desktop host, which keeps it in files the user owns
- * (the daily backups, Export Plan…) and hands back files to restore. The one
- * channel is the host's script message handler: the host installs it for the
- * page's own origin only, so in a plain browser, in the development build and
- * anywhere else there is no host and nothing is sent.
+ * (the daily backups, Export Plan…) and hands back files to restore. The page
+ * posts the plan to an address of its own origin that the host answers
+ * itself; only the app serves the page on that origin, so in a plain browser,
+ * in the development build and anywhere else there is no host and nothing is
+ * sent.
  */
-export const HOST_CHANNEL = 'dayloft';
+export const HOST_ORIGIN = 'dayloft://localhost';
+export const HOST_PLAN_PATH = '/host/plan';
 
 /** The event the host raises on the window with a file to restore. */
 export const HOST_RESTORE_EVENT = 'dayloft-host-restore';
@@ -18,7 +20,6 @@ export type RestoreRequest = { name: string; text: string } | { name: string; re
 
 /** What the page tells the host: the whole plan as a plan file's text. */
 export interface PlanMessage {
-  type: 'plan';
   text: string;
   /** Whether all three lists are empty: such a plan never replaces one with something in it. */
   empty: boolean;
@@ -27,19 +28,52 @@ export interface PlanMessage {
 }
 
 export interface HostChannel {
-  postMessage(message: PlanMessage): void;
+  send(message: PlanMessage): void;
+}
+
+type Post = (address: string, init: RequestInit) => Promise<Response>;
+
+/**
+ * A channel that posts each plan once the one before it has been answered,
+ * so that the host hears them in their order. While a post is answered, a
+ * newer plan takes the place of one still waiting, since the host only
+ * keeps the latest; a plan to be written at once is never replaced.
+ */
+export function postingChannel(post: Post): HostChannel {
+  const waiting: PlanMessage[] = [];
+  let busy = false;
+  const next = () => {
+    const message = waiting.shift();
+    busy = message !== undefined;
+    if (!message) return;
+    const flags = `${message.empty ? 'empty=1' : 'empty=0'}&${message.now ? 'now=1' : 'now=0'}`;
+    post(`${HOST_PLAN_PATH}?${flags}`, { method: 'POST', body: message.text, headers: { 'Content-Type': 'application/json' } })
+      .then((answer) => {
+        if (!answer.ok) console.error(`The app refused the plan (HTTP ${answer.status}); the daily backup may be behind.`);
+      })
+      .catch((error: unknown) => console.error('The plan could not reach the app; the daily backup may be behind:', error))
+      .finally(next);
+  };
+  return {
+    send(message) {
+      const last = waiting[waiting.length - 1];
+      if (last && !last.now && !message.now) waiting[waiting.length - 1] = message;
+      else waiting.push(message);
+      if (!busy) next();
+    },
+  };
 }
 
 /** The host's channel, when the page runs in the desktop app. */
-export function hostChannel(): HostChannel | undefined {
-  const handlers = (window as unknown as { webkit?: { messageHandlers?: Record<string, HostChannel | undefined> } }).webkit
-    ?.messageHandlers;
-  return handlers?.[HOST_CHANNEL];
+export function hostChannel(where: Pick<Location, 'protocol' | 'host'> = window.location): HostChannel | undefined {
+  // Built from the parts: the URL standard gives an unknown scheme no origin of its own.
+  const origin = `${where.protocol}//${where.host}`;
+  return origin === HOST_ORIGIN ? postingChannel((address, init) => fetch(address, init)) : undefined;
 }
 
 /** Sends the plan as it stands at `savedAt`. */
 export function sendPlan(host: HostChannel, state: StoreState, savedAt: number, now = false): void {
-  host.postMessage({ type: 'plan', text: planFileText(state, savedAt), empty: planIsEmpty(state), now });
+  host.send({ text: planFileText(state, savedAt), empty: planIsEmpty(state), now });
 }
 
 /** Reads the detail of a restore event; null for anything the host would not send. */

@@ -40,7 +40,6 @@ void startup(GApplication*, gpointer data) {
   install_menu(*shell);
   shell->user_content.reset(webkit_user_content_manager_new());
   install_page_settings(*shell);
-  install_plan_channel(*shell);
   install_desktop_font(*shell);
   install_content_filter(*shell);
   shell->web_context = make_web_context(*shell);

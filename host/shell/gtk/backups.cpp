@@ -9,14 +9,11 @@
 #include "core/origin.h"
 #include "shell/gtk/backup_writer.h"
 #include "shell/gtk/plan_files.h"
-#include "shell/gtk/plan_json.h"
 #include "shell/gtk/shell_state.h"
 #include "shell/gtk/web_context.h"
 
 namespace dayloft::gtk_shell {
 namespace {
-
-constexpr char kChannel[] = "dayloft";
 
 LocalDay today() {
   g_autoptr(GDateTime) now = g_date_time_new_now_local();
@@ -49,30 +46,26 @@ void arm_timer(Shell& shell) {
   }, &shell);
 }
 
-// A message on the channel: only the page, on its own origin, is heard.
-void plan_received(WebKitUserContentManager*, WebKitJavascriptResult* message, gpointer data) {
-  auto* shell = static_cast<Shell*>(data);
-  if (shell->view == nullptr || !showing_the_page(shell->view)) return;
-  JSCValue* value = webkit_javascript_result_get_js_value(message);
-  if (!jsc_value_is_object(value) || string_member(value, "type") != "plan") return;
-  std::optional<std::string> text = string_member(value, "text");
-  if (!text) return;
-  Plans& plans = shell->plans;
-  const LocalDay day = today();
-  // A change of an earlier day still waiting is that day's last word.
-  if (plans.pending && plans.pending->day != day) write_now(*shell);
-  plans.latest = *text;
-  plans.pending = Plans::Backup{day, std::move(*text), boolean_member(value, "empty")};
-  if (boolean_member(value, "now")) {
-    write_now(*shell);
-  } else {
-    plans.schedule.changed(BackupSchedule::Clock::now());
-    arm_timer(*shell);
+// The body WebKit hands over is already in memory: reading it does not wait.
+std::optional<std::string> request_body(WebKitURISchemeRequest* request) {
+  g_autoptr(GInputStream) body = webkit_uri_scheme_request_get_http_body(request);
+  if (body == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[64 * 1024];
+  for (;;) {
+    const gssize read = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr);
+    if (read < 0) return std::nullopt;
+    if (read == 0) return text;
+    text.append(buffer, static_cast<std::size_t>(read));
   }
-  if (!plans.page_ready) {
-    plans.page_ready = true;
-    answer_waiting_files(*shell);
-  }
+}
+
+Answer status_answer(int status) {
+  Answer answer;
+  answer.status = status;
+  answer.content_type = "text/plain";
+  answer.headers.emplace_back("Cache-Control", "no-store");
+  return answer;
 }
 
 void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -81,11 +74,47 @@ void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
 
 }  // namespace
 
-void install_plan_channel(Shell& shell) {
-  if (shell.variant.shown_origin != kPageOrigin) return;
-  g_signal_connect(shell.user_content.get(), (std::string("script-message-received::") + kChannel).c_str(),
-                   G_CALLBACK(plan_received), &shell);
-  webkit_user_content_manager_register_script_message_handler(shell.user_content.get(), kChannel);
+std::optional<Answer> plan_answer(Shell& shell, WebKitURISchemeRequest* request, std::optional<PostedPlan>& posted) {
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const auto header = [headers](const char* name) -> std::optional<std::string_view> {
+    const char* value = headers ? soup_message_headers_get_one(headers, name) : nullptr;
+    return value ? std::optional<std::string_view>(value) : std::nullopt;
+  };
+  const PlanPost post = read_plan_post(
+      {webkit_uri_scheme_request_get_uri(request), method ? method : "GET", header("Origin"), header("Content-Type")},
+      kPageOrigin);
+  if (!post.matches) return std::nullopt;
+  if (post.refusal != 0) return status_answer(post.refusal);
+  // Only the window's own view, while it shows the page, hands over the plan.
+  if (shell.view == nullptr || webkit_uri_scheme_request_get_web_view(request) != shell.view ||
+      !showing_the_page(shell.view)) {
+    return status_answer(403);
+  }
+  std::optional<std::string> text = request_body(request);
+  if (!text) return status_answer(400);
+  posted = PostedPlan{std::move(*text), post.empty, post.now};
+  return status_answer(204);
+}
+
+// The plan the page posts when it starts and after every change.
+void take_posted_plan(Shell& shell, PostedPlan posted) {
+  Plans& plans = shell.plans;
+  const LocalDay day = today();
+  // A change of an earlier day still waiting is that day's last word.
+  if (plans.pending && plans.pending->day != day) write_now(shell);
+  plans.latest = posted.text;
+  plans.pending = Plans::Backup{day, std::move(posted.text), posted.empty};
+  if (posted.now) {
+    write_now(shell);
+  } else {
+    plans.schedule.changed(BackupSchedule::Clock::now());
+    arm_timer(shell);
+  }
+  if (!plans.page_ready) {
+    plans.page_ready = true;
+    answer_waiting_files(shell);
+  }
 }
 
 void watch_page_loads(Shell& shell, WebKitWebView* view) {

@@ -1,11 +1,15 @@
 #include "shell/gtk/plan_json.h"
 
+#include <jsc/jsc.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
 namespace dayloft::gtk_shell {
+namespace {
 
+// The member `name` of `object` when it is a string or a number.
 std::optional<std::string> string_member(JSCValue* object, const char* name) {
   g_autoptr(JSCValue) member = jsc_value_object_get_property(object, name);
   if (!jsc_value_is_string(member)) return std::nullopt;
@@ -18,13 +22,6 @@ std::optional<double> number_member(JSCValue* object, const char* name) {
   if (!jsc_value_is_number(member)) return std::nullopt;
   return jsc_value_to_double(member);
 }
-
-bool boolean_member(JSCValue* object, const char* name) {
-  g_autoptr(JSCValue) member = jsc_value_object_get_property(object, name);
-  return jsc_value_is_boolean(member) && jsc_value_to_boolean(member);
-}
-
-namespace {
 
 // The scheduled item `item` as a time block, or nothing when it is not one.
 std::optional<calendars::Block> block_of(JSCValue* item) {

@@ -8,6 +8,7 @@
 #include "core/origin.h"
 #include "core/permissions.h"
 #include "core/resolver.h"
+#include "shell/gtk/backups.h"
 #include "shell/gtk/calendars.h"
 #include "shell/gtk/shell_state.h"
 
@@ -23,9 +24,12 @@ std::optional<std::string_view> shown_uri(WebKitWebView* view) {
 void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  // The day's events come from memory; every other address from the embedded page.
-  std::optional<Answer> events = calendar_answer(*shell, uri);
-  Answer answer = events ? std::move(*events) : resolve(uri, shell->context.page.assets, kPageOrigin);
+  // The plan posted by the page goes to the backups, the day's events come
+  // from memory, and every other address from the embedded page.
+  std::optional<PostedPlan> posted;
+  std::optional<Answer> answer_of_host = plan_answer(*shell, request, posted);
+  if (!answer_of_host) answer_of_host = calendar_answer(*shell, uri);
+  Answer answer = answer_of_host ? std::move(*answer_of_host) : resolve(uri, shell->context.page.assets, kPageOrigin);
 
   // The bytes hand the body over to GLib, which ends it with the last reference.
   auto body = std::make_unique<std::string>(std::move(answer.body));
@@ -42,6 +46,7 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
+  if (posted) take_posted_plan(*shell, std::move(*posted));
 }
 
 // The page's origin holds the permission from the start, since WebKit only lets a page
