@@ -72,8 +72,8 @@ export async function main(blocks = 2_920, samples = 20): Promise<void> {
         `${''.padEnd(66)}   median      p95`,
         row('page: make the plan text, records\' stored form cached', warm),
         row('page: make the plan text, store just loaded (nothing cached)', cold),
-        row('page: the postMessage call', calls),
-        row('host: from postMessage to the day file renamed into place', written),
+        row('page: the call that posts it', calls),
+        row('host: from the post to the day file renamed into place', written),
       ].join('\n'),
     );
   } finally {

@@ -15,12 +15,12 @@ const CHROMIUM_ARGS = [
 
 export const WINDOW_WIDTH = 244;
 
-/** `options` are merged in (e.g. ignoreDefaultArgs: ['--hide-scrollbars'] to see scroll bars). */
+/** `options` are merged in (e.g. ignoreDefaultArgs: ['--hide-scrollbars'] to see scroll bars); its `args` come after the defaults. */
 export async function launchChromium(options: LaunchOptions = {}): Promise<Browser> {
   return chromium.launch({
     executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-    args: CHROMIUM_ARGS,
     ...options,
+    args: [...CHROMIUM_ARGS, ...(options.args ?? [])],
   });
 }
 
