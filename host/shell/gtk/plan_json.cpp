@@ -9,7 +9,7 @@
 namespace dayloft::gtk_shell {
 namespace {
 
-// The member `name` of `object` when it is a string or a number.
+// The member `name` of `object` when it is a string (a number).
 std::optional<std::string> string_member(JSCValue* object, const char* name) {
   g_autoptr(JSCValue) member = jsc_value_object_get_property(object, name);
   if (!jsc_value_is_string(member)) return std::nullopt;

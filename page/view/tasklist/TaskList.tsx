@@ -50,7 +50,11 @@ export function TaskList() {
   const focused = focusedId === null ? -1 : ids.indexOf(focusedId);
   const dragged = typeof draggedId === 'string' ? ids.indexOf(draggedId) : -1;
   const count = ids.length;
-  const keep = focused < 0 ? [0, count - 1, dragged] : [0, count - 1, dragged, focused - 1, focused, focused + 1];
+  // Kept as one array while its rows stay the same, so that the rows to draw are worked out again only when they change.
+  const keep = useMemo(
+    () => (focused < 0 ? [0, count - 1, dragged] : [0, count - 1, dragged, focused - 1, focused, focused + 1]),
+    [focused, count, dragged],
+  );
   const held = dragged < 0 || heldStep === null ? null : { index: dragged, moved: heldStep * HELD_STEP };
   const { runs, layout, around } = useVirtualRows(listRef, ids, keep, held);
   const { starts } = layout;
