@@ -441,6 +441,31 @@ DayEvents events_on_day(std::string_view ics, LocalDay day, const Options& optio
   return result;
 }
 
+struct Calendar::Parts {
+  std::string ics;
+  Options options;
+};
+
+Calendar::Calendar(std::unique_ptr<Parts> parts) : parts_(std::move(parts)) {}
+Calendar::~Calendar() = default;
+
+Calendar::Reading Calendar::read(std::string_view ics, const Options& options) {
+  Reading reading;
+  // Whether it can be read at all shows on any day.
+  DayEvents first = calendar::events_on_day(ics, {2000, 1, 1}, options);
+  if (!first.ok()) {
+    reading.error = std::move(first.error);
+    reading.too_costly = first.too_costly;
+    return reading;
+  }
+  reading.calendar.reset(new Calendar(std::make_unique<Parts>(Parts{std::string(ics), options})));
+  return reading;
+}
+
+DayEvents Calendar::events_on_day(LocalDay day) const {
+  return calendar::events_on_day(parts_->ics, day, parts_->options);
+}
+
 std::string_view iana_zone_for_windows_name(std::string_view windows_name) {
   // The zones people meet most, from the Unicode consortium's mapping of
   // Windows zone names (the territory-neutral entry of each).

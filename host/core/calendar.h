@@ -3,7 +3,9 @@
 // events overlap the day's 08:00 to 20:00, with their real start and end
 // instants. Pure: the bytes come from a file or a subscription the shell read,
 // the local zone is named by the caller, and nothing here touches the clock.
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +32,17 @@ struct Event {
 struct DayEvents {
   std::vector<Event> events;  // ordered by start, then end, then title
   std::string error;          // why the source could not be read at all; events is then empty
+  bool too_costly = false;    // the reading went over its budget (`error` says so)
   bool ok() const { return error.empty(); }
+};
+
+// How much reading one source may cost, for its reading and for each day
+// asked of it, before the source is given up on as too costly: a calendar
+// made to stall the reader (a rule every second, a zone of thousands of
+// observances) fails alone, while real calendars stay far inside.
+struct Budget {
+  std::chrono::milliseconds time{5000};
+  std::uint64_t steps = 2'000'000;  // recurrence steps and instances looked at
 };
 
 struct Options {
@@ -41,6 +53,35 @@ struct Options {
   // declined invitation. A calendar whose name is an address (as the big
   // services export a person's own calendar) adds that name.
   std::vector<std::string> own_addresses;
+  Budget budget;
+};
+
+// A source read once and kept for the days asked of it: reading is the costly
+// part, and the page asks for one day after another. Used by one thread at a
+// time; libical is only ever called from the thread that reads.
+class Calendar {
+ public:
+  struct Reading;
+  // Reads `ics` within `options.budget`.
+  static Reading read(std::string_view ics, const Options& options);
+
+  // The events of `day`, as events_on_day below gives them.
+  DayEvents events_on_day(LocalDay day) const;
+
+  ~Calendar();
+  Calendar(const Calendar&) = delete;
+  Calendar& operator=(const Calendar&) = delete;
+
+ private:
+  struct Parts;
+  explicit Calendar(std::unique_ptr<Parts> parts);
+  std::unique_ptr<Parts> parts_;
+};
+
+struct Calendar::Reading {
+  std::unique_ptr<Calendar> calendar;  // nothing when the source cannot be read
+  std::string error;                   // why not
+  bool too_costly = false;             // it went over its budget
 };
 
 // The events of `ics` that overlap 08:00 to 20:00 of `day` in the local zone.
