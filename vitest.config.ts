@@ -19,6 +19,10 @@ export default defineConfig({
   },
   test: {
     server: { deps: { inline: [/@testing-library\/react/] } },
+    // Limits for a 2-core machine busy with a build beside the tests: a view
+    // case that takes 2 s alone has taken over 5 s there.
+    testTimeout: 30_000,
+    hookTimeout: 60_000,
     projects: [
       ...storeZones.map((tz) => ({
         extends: true as const,
@@ -48,8 +52,9 @@ export default defineConfig({
           environment: 'node',
           pool: 'forks' as const,
           fileParallelism: false,
-          testTimeout: 60_000,
-          hookTimeout: 120_000,
+          // Starting WebKit's processes alone can take a minute on a busy machine.
+          testTimeout: 120_000,
+          hookTimeout: 180_000,
         },
       },
     ],

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds the page and the host (the CMake build
-# runs the page build and embeds its output).
+# runs the page build and embeds its output). With target names as arguments
+# ("dayloft") it builds only those; without, everything: the app, the builds
+# the tests and benchmarks drive, and the tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -15,4 +17,6 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)"
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build build -j"$(nproc)" "${targets[@]}"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything (installing what is missing) and runs Dayloft. Without a
-# display it runs the app under Xvfb, saves a screenshot and says where.
+# Builds the app (installing what is missing) and runs it; the test command
+# builds the rest. Without a display it runs the app under Xvfb, saves a
+# screenshot and says where.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh dayloft
 app="$PWD/build/host/dayloft"
 
 if [ -n "${DISPLAY:-}" ]; then

@@ -4,6 +4,32 @@
 # WebKit engine). Ends with one line "tests: N passed, N failed".
 set -uo pipefail
 cd "$(dirname "$0")/.."
+case "${1:-}" in
+  -h|--help)
+    cat <<'HELP'
+Usage: bash scripts/test.sh
+
+Builds everything and runs every test of Dayloft:
+  - the type check and the linter of the page's TypeScript;
+  - the C++ tests, once in the plain build and once built with
+    AddressSanitizer and UndefinedBehaviorSanitizer (build/sanitize/);
+  - the request resolver and the iCalendar reader, each fuzzed for
+    DAYLOFT_FUZZ_SECONDS seconds (60 by default);
+  - the page's tests (store, views) and the end-to-end tests, in Chromium
+    and in the app's own WebKit, under a virtual display of its own.
+
+Needs Debian 12 (or later) as root the first time: it installs the Debian
+packages, Node.js 20 and the npm packages it lacks. It never touches your own
+Dayloft data: every test runs with XDG folders of its own.
+
+Takes about 20 minutes on a 2-core machine, the first installation
+included, and longer while the machine is busy with other work. Ends with one line "tests: N passed, N failed, N
+skipped" and exits non-zero when anything failed.
+HELP
+    exit 0 ;;
+  "") ;;
+  *) echo "test.sh: unknown argument '$1' (see: bash scripts/test.sh --help)" >&2; exit 2 ;;
+esac
 bash scripts/build.sh || { echo "build failed"; exit 1; }
 . scripts/env.sh
 . scripts/display.sh
