@@ -119,17 +119,17 @@ describe('the window on the desktop', () => {
     // The date header's day buttons reach the desktop's accessibility tree by name.
     expect([...before].filter((a) => /^push button:(Previous|Next) day$/.test(a))).toEqual(['push button:Previous day', 'push button:Next day']);
     await clickAt(button);
-    await untilAccessible('the menu', (a) => a.name === 'Quit dayloft');
+    await untilAccessible('the menu', (a) => a.name === 'Quit Dayloft');
     const items = (await accessibles())
       .filter((a) => /button|check box/.test(a.role) && !before.has(`${a.role}:${a.name}`))
       .map((a) => a.name);
-    expect(items).toEqual(['Go to Today', 'About dayloft', 'Export Plan…', 'Restore From File…', 'Calendars…', 'Export Schedule as Calendar…', 'Notify When a Block Starts', 'Close Window', 'Quit dayloft']);
+    expect(items).toEqual(['Go to Today', 'About Dayloft', 'Export Plan…', 'Restore From File…', 'Calendars…', 'Export Schedule as Calendar…', 'Notify When a Block Starts', 'Close Window', 'Quit Dayloft']);
 
-    await clickAt((await accessibles()).find((a) => a.name === 'About dayloft')!);
-    await until('the About dialog', async () => ((await run('wmctrl', ['-l'])).stdout.includes('About dayloft') ? true : undefined));
-    await run('wmctrl', ['-c', 'About dayloft']);
+    await clickAt((await accessibles()).find((a) => a.name === 'About Dayloft')!);
+    await until('the About dialog', async () => ((await run('wmctrl', ['-l'])).stdout.includes('About Dayloft') ? true : undefined));
+    await run('wmctrl', ['-c', 'About Dayloft']);
     await clickAt((await accessibles()).find((a) => a.name === 'Main Menu')!);
-    await clickAt(await untilAccessible('Quit', (a) => a.name === 'Quit dayloft'));
+    await clickAt(await untilAccessible('Quit', (a) => a.name === 'Quit Dayloft'));
     expect((await app.exit).code).toBe(0);
   }, 120_000);
 

@@ -293,7 +293,7 @@ describe('Clear All dialog', () => {
     ]).toEqual(['rgb(23, 24, 26)', '1px solid rgb(31, 32, 35)', '12px', '24px 16px']);
 
     const title = content.getByRole('heading', { name: 'Clear All Tasks' });
-    const description = content.getByText('Are you sure you want to clear all tasks? This action cannot be undone.');
+    const description = content.getByText('Are you sure you want to clear all tasks? You can undo this with Ctrl+Z.');
     expect([await css(title, 'font-size'), await css(title, 'line-height'), await css(title, 'font-weight')]).toEqual([
       '18px',
       '28px',

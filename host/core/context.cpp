@@ -171,7 +171,7 @@ bool grant_applies_to(const CommandGrant& grant, std::string_view window_label) 
 HostContext build_context(const ContextSource& source) {
   HostContext context;
   check_identifier(source.identifier);
-  context.identity = {source.product_name, source.version, source.identifier};
+  context.identity = {source.product_name, source.display_name, source.version, source.identifier};
   context.package = {source.product_name, SemanticVersion::parse(source.version)};
 
   WindowConfig main;

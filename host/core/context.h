@@ -29,7 +29,8 @@ struct SemanticVersion {
 };
 
 struct Identity {
-  std::string product_name;
+  std::string product_name;  // the executable's name, for messages on the terminal
+  std::string display_name;  // the name people see: menus, the About dialog
   std::string version;
   std::string identifier;  // reverse-domain; the application id towards the desktop
 };
@@ -137,6 +138,7 @@ struct HostContext {
 // single fields to check that a bad value is caught.
 struct ContextSource {
   std::string product_name = "dayloft";
+  std::string display_name = "Dayloft";
   std::string version = "0.1.3";
   std::string identifier = "tech.orchell.dayloft";
   std::string window_label = "main";

@@ -28,7 +28,7 @@ export function ClearAllDialog({ open, onOpenChange, onConfirm }: ClearAllDialog
         onOpenChange={onOpenChange}
         id={dialogId}
         title="Clear All Tasks"
-        description="Are you sure you want to clear all tasks? This action cannot be undone."
+        description="Are you sure you want to clear all tasks? You can undo this with Ctrl+Z."
         confirmLabel="Clear All"
         cancelLabel="Cancel"
         onConfirm={onConfirm}

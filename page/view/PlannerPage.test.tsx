@@ -43,7 +43,7 @@ describe('ClearAllDialog on the page', () => {
     await user.click(trigger);
     const dialog = await screen.findByRole('alertdialog', {
       name: 'Clear All Tasks',
-      description: 'Are you sure you want to clear all tasks? This action cannot be undone.',
+      description: 'Are you sure you want to clear all tasks? You can undo this with Ctrl+Z.',
     });
     return { user, storage, trigger, dialog };
   }

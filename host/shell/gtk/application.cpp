@@ -206,7 +206,7 @@ ShellOutcome run_shell(HostContext context, int argc, char** argv) {
   set_default_icons(*shell);
   gtk_desktop::prefer_dark_look();
   g_set_prgname(shell->context.identity.product_name.c_str());
-  g_set_application_name(shell->context.identity.product_name.c_str());
+  g_set_application_name(shell->context.identity.display_name.c_str());
 
   // The command line goes to the running copy, which reads it itself: no
   // options are registered with GApplication, so it ignores unknown ones.

@@ -51,7 +51,7 @@ void show_about_dialog(Shell& shell) {
     return;
   }
   auto* dialog = GTK_ABOUT_DIALOG(gtk_about_dialog_new());
-  gtk_about_dialog_set_program_name(dialog, shell.context.identity.product_name.c_str());
+  gtk_about_dialog_set_program_name(dialog, shell.context.identity.display_name.c_str());
   gtk_about_dialog_set_version(dialog, shell.context.identity.version.c_str());
   gtk_about_dialog_set_logo(dialog, shell.icon.get());
   gtk_about_dialog_set_license(dialog, kLicence);

@@ -87,7 +87,7 @@ GObjectPtr<GMenuModel> build_menu(const Shell& shell, GObjectPtr<GMenuModel>& ap
     g_menu_append_submenu(G_MENU(bar.get()), title, menu.get());
     return menu;
   };
-  const std::string& name = shell.context.identity.product_name;
+  const std::string& name = shell.context.identity.display_name;
   const std::string about = "About " + name;
   const std::string quit = "Quit " + name;
   app_menu = submenu(name.c_str(), {std::move(go), section({{about.c_str(), "app.about"}}),
