@@ -137,19 +137,20 @@ describe('the window on the desktop', () => {
     launch();
     await mainWindow();
     const heading = await untilAccessible('the page', (a) => a.role === 'heading' && a.name === 'SCHEDULE', 90_000);
+    const menus = async () => (await accessibles()).filter((a) => a.role === 'menu' || a.role === 'menu item');
+    const addTask = await untilAccessible('Add task', (a) => a.role === 'push button' && a.name === 'Add task');
     await clickAt(heading, 3);
-    // An absence can only be watched for a while: a menu that WebKit shows
-    // appears within a few hundred milliseconds of the click even here.
-    await new Promise((r) => setTimeout(r, 2000));
-    expect((await accessibles()).filter((a) => a.role === 'menu' || a.role === 'menu item')).toEqual([]);
-
-    await clickAt(await untilAccessible('Add task', (a) => a.role === 'push button' && a.name === 'Add task'));
+    // The web process handles the clicks in order. A menu for the heading
+    // would be up before the next click, and take that click (the field would
+    // not open), or come up after it and stay (seen below, or taking the right
+    // click in the field, whose own menu would then never show).
+    await clickAt(addTask);
     const field = await untilAccessible('the new task field', (a) => a.role === 'entry' && a.editable);
+    expect(await menus()).toEqual([]);
     await run('xdotool', ['type', 'Buy milk']);
     await clickAt(field, 3);
     await untilAccessible('the context menu', (a) => a.role === 'menu item');
-    const items = (await accessibles()).filter((a) => a.role === 'menu item').map((a) => a.name);
-    expect(items).toEqual(['Cut', 'Copy', 'Paste', 'Select All']);
+    expect((await menus()).filter((a) => a.role === 'menu item').map((a) => a.name)).toEqual(['Cut', 'Copy', 'Paste', 'Select All']);
   }, 150_000);
 
   test.each([

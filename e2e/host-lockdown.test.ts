@@ -81,9 +81,9 @@ describe('loads off the origin', () => {
        ]).then(done);`,
       base,
     )) as string[];
-    expect(outcome.slice(0, 4)).toEqual(['failed', 'failed', 'failed', 'failed']);
-    // A beacon is sent in the background: give it the time a loopback request takes.
-    await new Promise((r) => setTimeout(r, 1000));
+    // Every attempt has ended, each as a failure; the beacon is refused at once
+    // (sendBeacon gives false when it queues nothing), so none is still on its way.
+    expect(outcome).toEqual(['failed', 'failed', 'failed', 'failed', 'refused']);
     expect(arrived).toEqual([]);
     // The page's own files still load.
     expect(await driver.executeAsyncScript('fetch("/index.html").then((r) => arguments[0](r.status))')).toBe(200);

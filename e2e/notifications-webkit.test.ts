@@ -87,33 +87,40 @@ async function startApp(settings?: string) {
 
 const pageNow = async (session: WebKitSession) => (await session.driver.executeScript('return Date.now()')) as number;
 
+interface Seeded {
+  content: string;
+  start: number;
+  end: number;
+}
+
 /**
- * Loads the planner with one block of `content`, `startIn` ms after the
- * moment of loading, `minutes` long. A block meant to start after the page
- * has opened must start after the planner is on screen; on a loaded machine
- * a load can take longer than the lead, and then it is seeded again.
+ * Loads the planner with one block per entry of `blocks`: its content,
+ * starting `startIn` ms after the moment of loading, `minutes` long. A block
+ * meant to start after the page has opened must start after the planner is on
+ * screen; on a loaded machine a load can take longer than the lead, and then
+ * it is seeded again.
  */
-async function loadWithBlock(session: WebKitSession, content: string, startIn: number, minutes = 30) {
+async function loadWithBlocks(session: WebKitSession, blocks: { content: string; startIn: number; minutes?: number }[]) {
   for (let attempt = 1; ; attempt++) {
     const now = await pageNow(session);
-    const start = now + startIn;
-    const end = start + minutes * 60_000;
-    const instanceId = `t-${now}`;
-    const block = {
-      startTimeMs: start,
-      endTimeMs: end,
-      instanceId,
-      task: { id: 't', content, createdAtMs: now, duration: 1, instanceId },
-      startTime: new Date(start).toISOString(),
-      endTime: new Date(end).toISOString(),
-    };
-    const storage = {
-      brainDumpTasks: JSON.stringify([{ id: 't', content, createdAtMs: now }]),
-      scheduledTasks: JSON.stringify([block]),
-    };
+    const seeded: Seeded[] = blocks.map((b) => ({ content: b.content, start: now + b.startIn, end: now + b.startIn + (b.minutes ?? 30) * 60_000 }));
+    const tasks = seeded.map((b, i) => ({ id: `t${i}`, content: b.content, createdAtMs: now }));
+    const scheduled = seeded.map((b, i) => {
+      const instanceId = `t${i}-${now}`;
+      return {
+        startTimeMs: b.start,
+        endTimeMs: b.end,
+        instanceId,
+        task: { ...tasks[i], duration: 1, instanceId },
+        startTime: new Date(b.start).toISOString(),
+        endTime: new Date(b.end).toISOString(),
+      };
+    });
+    const storage = { brainDumpTasks: JSON.stringify(tasks), scheduledTasks: JSON.stringify(scheduled) };
     // The first load of a new session can take long on a busy machine.
     await openWithStorage(session.driver, '/', storage, 60_000);
-    if (startIn <= 0 || (await pageNow(session)) < start - 300 || attempt === 5) return { start, end };
+    const firstFuture = Math.min(...seeded.filter((_, i) => blocks[i].startIn > 0).map((b) => b.start));
+    if (!Number.isFinite(firstFuture) || (await pageNow(session)) < firstFuture - 300 || attempt === 5) return seeded;
   }
 }
 
@@ -129,41 +136,60 @@ function rangeText(start: number, end: number): string {
   return s.pm === e.pm ? `${s.text} - ${e.text}${suffix(e.pm)}` : `${s.text}${suffix(s.pm)} - ${e.text}${suffix(e.pm)}`;
 }
 
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+const callsAbout = (r: Recorder, title: string) => r.calls.filter((c) => c.summary === title);
+const blockStartCalls = (r: Recorder) => callsAbout(r, 'Write report');
 
-/** Waits until the page's present has passed `instant`, then a little longer for any late call. */
-async function waitPast(session: WebKitSession, instant: number, extra = 4_000) {
-  await session.driver.wait(async () => ((await session.driver.executeScript('return Date.now()')) as number) > instant, 15_000);
-  await sleep(extra);
+/**
+ * Waits for the call about a later block ("Later block"): WebKit hands the
+ * page's notifications to the bus in the order the page makes them, so once
+ * that call is in, any call about an earlier block would be in too. It is
+ * also the control that the notifications work at all in this run.
+ */
+async function laterCall(session: WebKitSession, r: Recorder) {
+  await session.driver.wait(async () => callsAbout(r, 'Later block').length > 0, 30_000, 'the Notify call about the later block');
 }
 
-const blockStartCalls = (r: Recorder) => r.calls.filter((c) => c.summary === 'Write report');
+/** Waits until the page's present has passed `instant`. */
+async function waitPast(session: WebKitSession, instant: number) {
+  await session.driver.wait(async () => (await pageNow(session)) > instant, 30_000, 'the block to start');
+}
 
-/** Waits for the first call about the block (WebKit hands it to the bus when it can), then a little for any second one. */
-async function firstCalls(session: WebKitSession, r: Recorder) {
-  await session.driver.wait(async () => blockStartCalls(r).length > 0, 20_000, 'a Notify call');
-  await sleep(1_500);
-  return blockStartCalls(r);
+async function setNotifyAction(bus: SessionBus, on: boolean) {
+  // The menu's check item is the application's stateful action; desktop menus change it over the bus.
+  await promisify(execFile)(
+    'gdbus',
+    ['call', '--session', '--dest', APP_ID, '--object-path', `/${APP_ID.replaceAll('.', '/')}`,
+      '--method', 'org.gtk.Actions.SetState', 'notify-block-start', `<${on}>`, '{}'],
+    { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address } },
+  );
 }
 
 // Each case starts the app afresh and waits out real seconds; a loaded machine needs more than the usual minute.
 describe('a notification when a block starts (WebKit, private session bus)', { timeout: 150_000 }, () => {
   it('gives exactly one Notify call with the first line as title and the range as body; the page was granted the permission', async () => {
     const app = await startApp();
-    const { start, end } = await loadWithBlock(session!, 'Write report\nsecond line', 2_000);
+    const [block] = await loadWithBlocks(session!, [
+      { content: 'Write report\nsecond line', startIn: 2_000 },
+      { content: 'Later block', startIn: 5_000 },
+    ]);
     await app.driver.wait(async () => (await app.driver.executeScript('return Notification.permission')) === 'granted', 5_000, 'the permission');
-    expect(await firstCalls(session!, app.recorder)).toEqual([
-      expect.objectContaining({ summary: 'Write report', body: rangeText(start, end) }),
+    await laterCall(session!, app.recorder);
+    expect(blockStartCalls(app.recorder)).toEqual([
+      expect.objectContaining({ summary: 'Write report', body: rangeText(block.start, block.end) }),
     ]);
   });
 
   it('notifies while the window is minimized, and a click on the notification brings the window back', async () => {
     const app = await startApp();
-    await loadWithBlock(session!, 'Write report', 3_000);
+    await loadWithBlocks(session!, [
+      { content: 'Write report', startIn: 3_000 },
+      { content: 'Later block', startIn: 6_000 },
+    ]);
     const visibility = () => app.driver.executeScript('return document.visibilityState');
     await app.driver.manage().window().minimize();
     await app.driver.wait(async () => (await visibility()) === 'hidden', 5_000, 'the page to be hidden');
-    const calls = await firstCalls(session!, app.recorder);
+    await laterCall(session!, app.recorder);
+    const calls = blockStartCalls(app.recorder);
     expect(calls).toHaveLength(1);
     expect(calls[0].actions).toContain('default');
     app.recorder.click(calls[0].id);
@@ -172,30 +198,38 @@ describe('a notification when a block starts (WebKit, private session bus)', { t
 
   it('gives none for a block already running when the page opens', async () => {
     const app = await startApp();
-    await loadWithBlock(session!, 'Write report', -60_000);
-    await sleep(3_000);
+    await loadWithBlocks(session!, [
+      { content: 'Write report', startIn: -60_000 },
+      { content: 'Later block', startIn: 3_000 },
+    ]);
+    await laterCall(session!, app.recorder);
     expect(blockStartCalls(app.recorder)).toEqual([]);
   });
 
   it('gives none with the menu item off in the stored settings', async () => {
     const app = await startApp('[Notifications]\nBlockStart=false\n');
-    const { start } = await loadWithBlock(session!, 'Write report', 2_000);
-    await waitPast(session!, start);
+    const [block] = await loadWithBlocks(session!, [
+      { content: 'Write report', startIn: 2_000 },
+      { content: 'Later block', startIn: 8_000 },
+    ]);
+    await waitPast(session!, block.start);
+    // Turned on again after the first start: the later block is heard, the first never was.
+    await setNotifyAction(app.bus, true);
+    await laterCall(session!, app.recorder);
     expect(blockStartCalls(app.recorder)).toEqual([]);
   });
 
-  it('stops at once, without a reload, when the menu item is turned off, and keeps it off in the key file', async () => {
+  it('stops at once, without a reload, when the menu item is turned off, and writes it to the key file', async () => {
     const app = await startApp();
-    const { start } = await loadWithBlock(session!, 'Write report', 8_000);
-    // The menu's check item is the application's stateful action; desktop menus change it over the bus.
-    await promisify(execFile)(
-      'gdbus',
-      ['call', '--session', '--dest', APP_ID, '--object-path', `/${APP_ID.replaceAll('.', '/')}`,
-        '--method', 'org.gtk.Actions.SetState', 'notify-block-start', '<false>', '{}'],
-      { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: app.bus.address } },
-    );
-    await waitPast(session!, start);
+    const [block] = await loadWithBlocks(session!, [
+      { content: 'Write report', startIn: 8_000 },
+      { content: 'Later block', startIn: 14_000 },
+    ]);
+    await setNotifyAction(app.bus, false);
+    await app.driver.wait(async () => readFileSync(settingsFile(app.home), 'utf8').includes('BlockStart=false'), 5_000, 'the key file');
+    await waitPast(session!, block.start);
+    await setNotifyAction(app.bus, true);
+    await laterCall(session!, app.recorder);
     expect(blockStartCalls(app.recorder)).toEqual([]);
-    expect(readFileSync(settingsFile(app.home), 'utf8')).toContain('BlockStart=false');
   });
 });
