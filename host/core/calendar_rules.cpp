@@ -1,0 +1,237 @@
+#include "core/calendar_rules.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace dayloft::calendar {
+namespace {
+
+struct IteratorFree {
+  void operator()(icalrecur_iterator* i) const { icalrecur_iterator_free(i); }
+};
+using OwnedIterator = std::unique_ptr<icalrecur_iterator, IteratorFree>;
+
+bool sub_daily(icalrecurrencetype_frequency f) {
+  return f == ICAL_SECONDLY_RECURRENCE || f == ICAL_MINUTELY_RECURRENCE || f == ICAL_HOURLY_RECURRENCE;
+}
+
+// How far libical moves at each of its own steps through a rule: one period
+// of the rule's frequency times its interval. Between two instances it
+// looks at every such step, which is what an estimate of its work counts.
+std::int64_t step_seconds(const icalrecurrencetype& rule) {
+  std::int64_t unit = 86400;
+  switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE: unit = 1; break;
+    case ICAL_MINUTELY_RECURRENCE: unit = 60; break;
+    case ICAL_HOURLY_RECURRENCE: unit = 3600; break;
+    case ICAL_WEEKLY_RECURRENCE: unit = 7 * 86400; break;
+    case ICAL_MONTHLY_RECURRENCE: unit = 28 * 86400; break;
+    case ICAL_YEARLY_RECURRENCE: unit = 365 * 86400; break;
+    default: break;
+  }
+  return unit * std::max<std::int64_t>(1, rule.interval);
+}
+
+std::uint64_t steps_between(const Wall& from, const Wall& to, std::int64_t step) {
+  const std::int64_t span = wall_seconds(to) - wall_seconds(from);
+  return span <= 0 ? 1 : static_cast<std::uint64_t>(span / step) + 1;
+}
+
+constexpr Wall kLastWall{9999, 12, 31, 23, 59, 59};
+
+}  // namespace
+
+bool Meter::charge(std::uint64_t steps, const char* reason) {
+  if (!reason_.empty()) return false;
+  if (steps > steps_left_) {
+    steps_left_ = 0;
+    reason_ = reason;
+    return false;
+  }
+  steps_left_ -= steps;
+  if (std::chrono::steady_clock::now() > deadline_) {
+    reason_ = "The calendar takes too long to read";
+    return false;
+  }
+  return true;
+}
+
+std::optional<icalrecurrencetype> parse_rule(const std::string& text) {
+  icalrecurrencetype rule = icalrecurrencetype_from_string(text.c_str());
+  bool gregorian = true;
+  if (rule.rscale) {
+    gregorian = strcasecmp(rule.rscale, "GREGORIAN") == 0;
+    icalmemory_free_buffer(rule.rscale);
+    rule.rscale = nullptr;
+  }
+  if (rule.freq == ICAL_NO_RECURRENCE || !gregorian) return std::nullopt;
+  return rule;
+}
+
+std::string rule_text(icalrecurrencetype rule) {
+  rule.rscale = nullptr;  // never kept: parse_rule only gives Gregorian rules
+  char* text = icalrecurrencetype_as_string_r(&rule);
+  std::string out = text ? text : "";
+  icalmemory_free_buffer(text);
+  return out;
+}
+
+icaltimetype ical_wall(const Wall& w, bool is_date) {
+  icaltimetype t = icaltime_null_time();
+  t.year = w.year;
+  t.month = w.month;
+  t.day = w.day;
+  if (is_date) {
+    t.is_date = 1;
+  } else {
+    t.hour = w.hour;
+    t.minute = w.minute;
+    t.second = w.second;
+  }
+  return t;
+}
+
+Wall wall_of(const icaltimetype& t) {
+  if (t.is_date) return {t.year, t.month, t.day, 0, 0, 0};
+  return {t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+
+bool rule_walls(icalrecurrencetype rule, const Wall& dtstart, bool is_date, const Wall& from, const Wall& to,
+                Meter& meter, std::vector<Wall>& out) {
+  if (to < from || to < dtstart) return true;
+  // UNTIL at the end of the span bounds libical's own search: without it a
+  // rule whose next instance is years away (every minute of the Mondays
+  // that are 29 February) is searched minute by minute inside one call.
+  Wall end = to;
+  if (!icaltime_is_null_time(rule.until)) {
+    const Wall until = wall_of(rule.until);
+    if (until < from) return true;
+    end = std::min(end, until);
+  }
+  rule.until = ical_wall(end, is_date);
+  rule.count = 0;
+  OwnedIterator it(icalrecur_iterator_new(rule, ical_wall(dtstart, is_date)));
+  if (!it) return true;
+  const std::int64_t step = step_seconds(rule);
+  // Far from DTSTART, start near the span. libical's own jump keeps a daily
+  // or coarser rule's periods (tested against the walk), but starts a
+  // sub-daily rule at the given time whatever its interval: that start is
+  // put on the rule's grid here.
+  Wall walked_from = dtstart;
+  if (dtstart < from) {
+    Wall start = from;
+    if (sub_daily(rule.freq)) {
+      start = add_seconds(dtstart, (wall_seconds(from) - wall_seconds(dtstart)) / step * step);
+    }
+    if (icalrecur_iterator_set_start(it.get(), ical_wall(start, is_date))) walked_from = start;
+  }
+  if (!meter.charge(steps_between(walked_from, end, step), kRuleTooCostly)) return false;
+  for (;;) {
+    if (!meter.charge(1, kRuleTooCostly)) return false;
+    const icaltimetype next = icalrecur_iterator_next(it.get());
+    if (icaltime_is_null_time(next)) break;
+    const Wall w = wall_of(next);
+    if (end < w) break;
+    if (!(w < from)) out.push_back(w);
+  }
+  return true;
+}
+
+std::optional<Wall> last_counted(icalrecurrencetype rule, const Wall& dtstart, bool is_date, Meter& meter) {
+  const int count = rule.count;
+  rule.count = 0;
+  const std::int64_t step = step_seconds(rule);
+  // The walk goes no further than the budget left would pay for: UNTIL is
+  // put there, unless the rule's own comes first.
+  const std::uint64_t affordable = std::min<std::uint64_t>(meter.steps_left(), std::numeric_limits<std::int32_t>::max());
+  Wall horizon = kLastWall;
+  if (wall_seconds(kLastWall) - wall_seconds(dtstart) > static_cast<std::int64_t>(affordable) * step) {
+    horizon = add_seconds(dtstart, static_cast<std::int64_t>(affordable) * step);
+  }
+  bool horizon_binds = true;
+  if (!icaltime_is_null_time(rule.until) && wall_of(rule.until) <= horizon) {
+    horizon = wall_of(rule.until);
+    horizon_binds = false;
+  }
+  rule.until = ical_wall(horizon, is_date);
+  OwnedIterator it(icalrecur_iterator_new(rule, ical_wall(dtstart, is_date)));
+  if (!it) return std::nullopt;
+  std::optional<Wall> last;
+  int found = 0;
+  while (found < count) {
+    if (!meter.charge(1, kRuleTooCostly)) return std::nullopt;
+    const icaltimetype next = icalrecur_iterator_next(it.get());
+    if (icaltime_is_null_time(next)) break;
+    last = wall_of(next);
+    found++;
+  }
+  if (found < count && horizon_binds) {
+    // Its end is beyond what the budget pays for.
+    meter.charge(std::numeric_limits<std::uint64_t>::max(), kRuleTooCostly);
+    return std::nullopt;
+  }
+  if (!meter.charge(steps_between(dtstart, found < count ? horizon : *last, step), kRuleTooCostly)) return std::nullopt;
+  return last;
+}
+
+std::optional<Zone> zone_from_vtimezone(icalcomponent* vtimezone, int last_year, Meter& meter) {
+  std::vector<std::pair<std::int64_t, int>> changes;
+  std::optional<std::pair<std::int64_t, int>> earliest;  // the first change's instant and the offset before it
+  const Wall end{last_year, 12, 31, 23, 59, 59};
+  for (icalcomponent* o = icalcomponent_get_first_component(vtimezone, ICAL_ANY_COMPONENT); o;
+       o = icalcomponent_get_next_component(vtimezone, ICAL_ANY_COMPONENT)) {
+    const icalcomponent_kind kind = icalcomponent_isa(o);
+    if (kind != ICAL_XSTANDARD_COMPONENT && kind != ICAL_XDAYLIGHT_COMPONENT) continue;
+    icalproperty* start_p = icalcomponent_get_first_property(o, ICAL_DTSTART_PROPERTY);
+    icalproperty* from_p = icalcomponent_get_first_property(o, ICAL_TZOFFSETFROM_PROPERTY);
+    icalproperty* to_p = icalcomponent_get_first_property(o, ICAL_TZOFFSETTO_PROPERTY);
+    if (!start_p || !from_p || !to_p) continue;
+    const icaltimetype start = icalproperty_get_dtstart(start_p);
+    if (icaltime_is_null_time(start) || !icaltime_is_valid_time(start)) continue;
+    const int from = icalproperty_get_tzoffsetfrom(from_p);
+    const int to = icalproperty_get_tzoffsetto(to_p);
+    // Observance times are wall times in the offset before the change.
+    const auto add = [&](std::int64_t utc) {
+      if (!meter.charge(1, kZoneTooCostly)) return false;
+      changes.emplace_back(utc, to);
+      if (!earliest || utc < earliest->first) earliest = {utc, from};
+      return true;
+    };
+    if (!add(wall_seconds(wall_of(start)) - from)) return std::nullopt;
+    for (icalproperty* p = icalcomponent_get_first_property(o, ICAL_RDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(o, ICAL_RDATE_PROPERTY)) {
+      const icaldatetimeperiodtype r = icalproperty_get_rdate(p);
+      const icaltimetype t = icaltime_is_null_time(r.time) ? r.period.start : r.time;
+      if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t)) continue;
+      if (!add(wall_seconds(wall_of(t)) - (icaltime_is_utc(t) ? 0 : from))) return std::nullopt;
+    }
+    for (icalproperty* p = icalcomponent_get_first_property(o, ICAL_RRULE_PROPERTY); p;
+         p = icalcomponent_get_next_property(o, ICAL_RRULE_PROPERTY)) {
+      icalrecurrencetype rule = icalproperty_get_rrule(p);
+      if (rule.freq == ICAL_NO_RECURRENCE || rule.rscale) continue;
+      if (!icaltime_is_null_time(rule.until) && icaltime_is_utc(rule.until)) {
+        rule.until = ical_wall(wall_from_seconds(wall_seconds(wall_of(rule.until)) + from), false);
+      }
+      std::vector<Wall> walls;
+      if (rule.count > 0) {
+        const std::optional<Wall> last = last_counted(rule, wall_of(start), false, meter);
+        if (!last) {
+          if (meter.spent()) return std::nullopt;
+          continue;
+        }
+        rule.until = ical_wall(*last, false);
+        rule.count = 0;
+      }
+      if (!rule_walls(rule, wall_of(start), false, wall_of(start), end, meter, walls)) return std::nullopt;
+      for (const Wall& w : walls) {
+        if (!add(wall_seconds(w) - from)) return std::nullopt;
+      }
+    }
+  }
+  if (!earliest) return std::nullopt;
+  return Zone(std::move(changes), earliest->second);
+}
+
+}  // namespace dayloft::calendar
