@@ -15,8 +15,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include <strings.h>
-
 #include "core/calendar_rules.h"
 #include "core/calendar_scan.h"
 #include "core/calendar_zone.h"
@@ -121,7 +119,7 @@ struct RawEvent {
   std::optional<icaldurationtype> duration;
   std::optional<RawTime> recurrence_id;
   bool this_and_future = false;
-  std::vector<icalrecurrencetype> rules;  // rscale never set
+  std::vector<std::string> rules;  // RRULE values as written
   std::vector<RawDate> rdates;
   std::vector<RawTime> exdates;
 };
@@ -200,7 +198,9 @@ struct Series {
   std::uint32_t details = 0;
   Time start;
   Length length;
-  std::vector<icalrecurrencetype> rules;  // UNTIL a wall time in the start's zone, no COUNT
+  // RRULE values, each with UNTIL a wall time of the start's zone and no
+  // COUNT; parsed again for each day (a parsed rule takes 2.8 KB).
+  std::vector<std::string> rules;
   std::vector<Rdate> rdates;
   // Instances are known by their key: the date (days since 1970) of a
   // series of dates, the instant of a series of times.
@@ -333,6 +333,7 @@ class Reader {
   std::unordered_map<std::string, std::uint32_t> tzid_numbers_;
   std::map<std::string, OwnedComponent> vtimezones_;  // by TZID
   std::vector<RawEvent> events_;
+  std::vector<std::string> rules_;  // the RRULE values of the event being read, kept from libical
   OwnedParser parser_;
   Feeding feeding_ = Feeding::kNone;
 
@@ -373,6 +374,7 @@ bool Reader::read(std::string_view ics) {
       } else if (open.size() == 2 && open[0] == "VCALENDAR" && (name == "VEVENT" || name == "VTIMEZONE")) {
         parser_.reset(icalparser_new());
         feeding_ = name == "VEVENT" ? Feeding::kEvent : Feeding::kZone;
+        rules_.clear();
         feed_it = true;
       } else if (open.size() == 3 && feeding_ == Feeding::kZone && fed[1] && (name == "STANDARD" || name == "DAYLIGHT")) {
         feed_it = true;
@@ -408,6 +410,11 @@ bool Reader::read(std::string_view ics) {
                         : open.size() == 2          ? one_of(cl->name, kZoneProperties)
                                                     : one_of(cl->name, kObservanceProperties);
     if (!wanted) continue;
+    if (feeding_ == Feeding::kEvent && same_name(cl->name, "RRULE")) {
+      // The reader parses rules itself, when it needs them.
+      rules_.emplace_back(cl->value);
+      continue;
+    }
     ContentLine kept = *cl;
     if (same_name(cl->name, "SUMMARY")) kept.value = title_text(cl->value);
     std::string given = with_parameters(kept, kParameters);
@@ -488,13 +495,8 @@ void Reader::take(OwnedComponent c) {
     icalparameter* range = icalproperty_get_first_parameter(id, ICAL_RANGE_PARAMETER);
     raw.this_and_future = range && icalparameter_get_range(range) == ICAL_RANGE_THISANDFUTURE;
   }
-  for (icalproperty* p = icalcomponent_get_first_property(e, ICAL_RRULE_PROPERTY); p;
-       p = icalcomponent_get_next_property(e, ICAL_RRULE_PROPERTY)) {
-    icalrecurrencetype rule = icalproperty_get_rrule(p);
-    if (rule.freq == ICAL_NO_RECURRENCE || (rule.rscale && strcasecmp(rule.rscale, "GREGORIAN") != 0)) continue;
-    rule.rscale = nullptr;  // the property's own string, freed with it
-    raw.rules.push_back(rule);
-  }
+  raw.rules = std::move(rules_);
+  rules_.clear();
   for (icalproperty* p = icalcomponent_get_first_property(e, ICAL_RDATE_PROPERTY); p;
        p = icalcomponent_get_next_property(e, ICAL_RDATE_PROPERTY)) {
     const icaldatetimeperiodtype r = icalproperty_get_rdate(p);
@@ -643,7 +645,11 @@ bool Reader::make_series(RawEvent& e, const Time& start, Series& s) {
   const Zone& zone = *start.zone;
   bool unbounded = false;
   std::int64_t last = start.utc;
-  for (icalrecurrencetype rule : e.rules) {
+  for (const std::string& text : e.rules) {
+    std::optional<icalrecurrencetype> parsed = parse_rule(text);
+    if (!parsed) continue;  // a rule it cannot read leaves the event's other instances
+    icalrecurrencetype& rule = *parsed;
+    const bool as_written = icaltime_is_null_time(rule.until) && rule.count == 0;
     // UNTIL is often written in UTC while DTSTART is a local time: it is
     // kept as a wall time of the start's zone, the iterator's terms.
     if (!icaltime_is_null_time(rule.until)) {
@@ -667,7 +673,7 @@ bool Reader::make_series(RawEvent& e, const Time& start, Series& s) {
     } else {
       last = std::max(last, zone.utc_of(wall_of(rule.until)) + 86400);
     }
-    s.rules.push_back(rule);
+    s.rules.push_back(as_written ? text : rule_text(rule));
   }
   for (const RawDate& r : e.rdates) {
     Rdate rdate{place(r.start, start.zone), std::nullopt};
@@ -826,9 +832,10 @@ bool Model::expand(const Series& s, std::int64_t lo, std::int64_t hi, const DayW
     const Wall from = wall_from_seconds(wall_seconds(zone.wall_at(lo)) - margin);
     const Wall to = wall_from_seconds(wall_seconds(zone.wall_at(hi)) + margin);
     std::vector<Wall> walls;
-    for (const icalrecurrencetype& rule : s.rules) {
+    for (const std::string& text : s.rules) {
       walls.clear();
-      if (!rule_walls(rule, s.start.wall, s.start.is_date, from, to, meter, walls)) return false;
+      const std::optional<icalrecurrencetype> rule = parse_rule(text);
+      if (rule && !rule_walls(*rule, s.start.wall, s.start.is_date, from, to, meter, walls)) return false;
       for (const Wall& wall : walls) {
         const std::int64_t utc = zone.utc_of(wall);
         if (utc >= lo && utc < hi) found.push_back({wall, utc, std::nullopt});

@@ -52,12 +52,13 @@ inline std::string long_summary(std::size_t bytes) {
          kTail;
 }
 
-// One daily event at 09:00 Berlin time with `count` RRULE lines: every
-// n-th day for n from 1 to `count`, so each day has the one event.
+// One event since 2012 with `count` RRULE lines, the n-th every n hours
+// (each written as minutes), on Berlin's wall clock: together, one instance
+// at each full hour.
 inline std::string many_rules(int count) {
   std::string rules;
-  for (int i = 1; i <= count; i++) rules += "RRULE:FREQ=DAILY;INTERVAL=" + std::to_string(i) + "\r\n";
-  return kHead + event("rules", "DTSTART;TZID=Europe/Berlin:20200101T090000\r\n", "DURATION:PT30M\r\n" + rules, "Rules") +
+  for (int i = 1; i <= count; i++) rules += "RRULE:FREQ=MINUTELY;INTERVAL=" + std::to_string(60 * i) + "\r\n";
+  return kHead + event("rules", "DTSTART;TZID=Europe/Berlin:20120101T000000\r\n", "DURATION:PT30M\r\n" + rules, "Rules") +
          kTail;
 }
 

@@ -1,9 +1,10 @@
 #include "core/calendar_rules.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <memory>
+
+#include <strings.h>
 
 namespace dayloft::calendar {
 namespace {
@@ -37,6 +38,51 @@ std::int64_t step_seconds(const icalrecurrencetype& rule) {
 std::uint64_t steps_between(const Wall& from, const Wall& to, std::int64_t step) {
   const std::int64_t span = wall_seconds(to) - wall_seconds(from);
   return span <= 0 ? 1 : static_cast<std::uint64_t>(span / step) + 1;
+}
+
+// What one of libical's steps costs, in steps of about 5 microseconds
+// (measured: a yearly step by BYDAY and BYMONTH takes some 35, a monthly
+// one 16, a weekly or daily one 5, one of a rule every minute 5).
+std::uint64_t step_weight(const icalrecurrencetype& rule) {
+  switch (rule.freq) {
+    case ICAL_YEARLY_RECURRENCE: return 6;
+    case ICAL_MONTHLY_RECURRENCE: return 3;
+    default: return 1;
+  }
+}
+
+int entries(const short* list, int size) {
+  int n = 0;
+  while (n < size && list[n] != ICAL_RECURRENCE_ARRAY_MAX) n++;
+  return n;
+}
+
+// With BYSETPOS, libical works out every candidate of a period before it
+// picks positions among them: a yearly rule with lists of every hour,
+// minute and second makes 31 million candidates a year, inside one call.
+// Their number is charged for each period the rule steps through.
+std::uint64_t period_candidates(const icalrecurrencetype& rule) {
+  if (entries(rule.by_set_pos, ICAL_BY_SETPOS_SIZE) == 0) return 0;
+  const auto at_least_one = [](int n) { return static_cast<std::uint64_t>(std::max(1, n)); };
+  const std::uint64_t seconds = at_least_one(entries(rule.by_second, ICAL_BY_SECOND_SIZE));
+  const std::uint64_t minutes = at_least_one(entries(rule.by_minute, ICAL_BY_MINUTE_SIZE));
+  const std::uint64_t hours = at_least_one(entries(rule.by_hour, ICAL_BY_HOUR_SIZE));
+  switch (rule.freq) {
+    case ICAL_YEARLY_RECURRENCE: return 366 * hours * minutes * seconds;
+    case ICAL_MONTHLY_RECURRENCE: return 31 * hours * minutes * seconds;
+    case ICAL_WEEKLY_RECURRENCE: return 7 * hours * minutes * seconds;
+    case ICAL_DAILY_RECURRENCE: return hours * minutes * seconds;
+    case ICAL_HOURLY_RECURRENCE: return minutes * seconds;
+    case ICAL_MINUTELY_RECURRENCE: return seconds;
+    default: return 1;
+  }
+}
+
+// The cost of libical's steps between two wall times, each step weighed.
+std::uint64_t walk_cost(const icalrecurrencetype& rule, const Wall& from, const Wall& to) {
+  const std::uint64_t steps = steps_between(from, to, step_seconds(rule));
+  const std::uint64_t each = step_weight(rule) + period_candidates(rule);
+  return steps > std::numeric_limits<std::uint64_t>::max() / each ? std::numeric_limits<std::uint64_t>::max() : steps * each;
 }
 
 constexpr Wall kLastWall{9999, 12, 31, 23, 59, 59};
@@ -99,7 +145,7 @@ Wall wall_of(const icaltimetype& t) {
 }
 
 bool rule_walls(icalrecurrencetype rule, const Wall& dtstart, bool is_date, const Wall& from, const Wall& to,
-                Meter& meter, std::vector<Wall>& out) {
+                Meter& meter, std::vector<Wall>& out, const char* reason) {
   if (to < from || to < dtstart) return true;
   // UNTIL at the end of the span bounds libical's own search: without it a
   // rule whose next instance is years away (every minute of the Mondays
@@ -127,9 +173,9 @@ bool rule_walls(icalrecurrencetype rule, const Wall& dtstart, bool is_date, cons
     }
     if (icalrecur_iterator_set_start(it.get(), ical_wall(start, is_date))) walked_from = start;
   }
-  if (!meter.charge(steps_between(walked_from, end, step), kRuleTooCostly)) return false;
+  if (!meter.charge(walk_cost(rule, walked_from, end), reason)) return false;
   for (;;) {
-    if (!meter.charge(1, kRuleTooCostly)) return false;
+    if (!meter.charge(step_weight(rule), reason)) return false;
     const icaltimetype next = icalrecur_iterator_next(it.get());
     if (icaltime_is_null_time(next)) break;
     const Wall w = wall_of(next);
@@ -139,13 +185,15 @@ bool rule_walls(icalrecurrencetype rule, const Wall& dtstart, bool is_date, cons
   return true;
 }
 
-std::optional<Wall> last_counted(icalrecurrencetype rule, const Wall& dtstart, bool is_date, Meter& meter) {
+std::optional<Wall> last_counted(icalrecurrencetype rule, const Wall& dtstart, bool is_date, Meter& meter,
+                                 const char* reason) {
   const int count = rule.count;
   rule.count = 0;
   const std::int64_t step = step_seconds(rule);
   // The walk goes no further than the budget left would pay for: UNTIL is
   // put there, unless the rule's own comes first.
-  const std::uint64_t affordable = std::min<std::uint64_t>(meter.steps_left(), std::numeric_limits<std::int32_t>::max());
+  const std::uint64_t affordable = std::min<std::uint64_t>(
+      meter.steps_left() / (step_weight(rule) + period_candidates(rule)), std::numeric_limits<std::int32_t>::max());
   Wall horizon = kLastWall;
   if (wall_seconds(kLastWall) - wall_seconds(dtstart) > static_cast<std::int64_t>(affordable) * step) {
     horizon = add_seconds(dtstart, static_cast<std::int64_t>(affordable) * step);
@@ -161,7 +209,7 @@ std::optional<Wall> last_counted(icalrecurrencetype rule, const Wall& dtstart, b
   std::optional<Wall> last;
   int found = 0;
   while (found < count) {
-    if (!meter.charge(1, kRuleTooCostly)) return std::nullopt;
+    if (!meter.charge(step_weight(rule), reason)) return std::nullopt;
     const icaltimetype next = icalrecur_iterator_next(it.get());
     if (icaltime_is_null_time(next)) break;
     last = wall_of(next);
@@ -169,14 +217,17 @@ std::optional<Wall> last_counted(icalrecurrencetype rule, const Wall& dtstart, b
   }
   if (found < count && horizon_binds) {
     // Its end is beyond what the budget pays for.
-    meter.charge(std::numeric_limits<std::uint64_t>::max(), kRuleTooCostly);
+    meter.charge(std::numeric_limits<std::uint64_t>::max(), reason);
     return std::nullopt;
   }
-  if (!meter.charge(steps_between(dtstart, found < count ? horizon : *last, step), kRuleTooCostly)) return std::nullopt;
+  if (!meter.charge(walk_cost(rule, dtstart, found < count ? horizon : *last), reason)) return std::nullopt;
   return last;
 }
 
 std::optional<Zone> zone_from_vtimezone(icalcomponent* vtimezone, int last_year, Meter& meter) {
+  // A rule's changes before 1900 are not worked out (Windows writes its
+  // zones' rules from 1601): until then the offset its DTSTART sets holds.
+  constexpr Wall kFirstWall{1900, 1, 1, 0, 0, 0};
   std::vector<std::pair<std::int64_t, int>> changes;
   std::optional<std::pair<std::int64_t, int>> earliest;  // the first change's instant and the offset before it
   const Wall end{last_year, 12, 31, 23, 59, 59};
@@ -216,7 +267,7 @@ std::optional<Zone> zone_from_vtimezone(icalcomponent* vtimezone, int last_year,
       }
       std::vector<Wall> walls;
       if (rule.count > 0) {
-        const std::optional<Wall> last = last_counted(rule, wall_of(start), false, meter);
+        const std::optional<Wall> last = last_counted(rule, wall_of(start), false, meter, kZoneTooCostly);
         if (!last) {
           if (meter.spent()) return std::nullopt;
           continue;
@@ -224,7 +275,10 @@ std::optional<Zone> zone_from_vtimezone(icalcomponent* vtimezone, int last_year,
         rule.until = ical_wall(*last, false);
         rule.count = 0;
       }
-      if (!rule_walls(rule, wall_of(start), false, wall_of(start), end, meter, walls)) return std::nullopt;
+      if (!rule_walls(rule, wall_of(start), false, std::max(wall_of(start), kFirstWall), end, meter, walls,
+                      kZoneTooCostly)) {
+        return std::nullopt;
+      }
       for (const Wall& w : walls) {
         if (!add(wall_seconds(w) - from)) return std::nullopt;
       }

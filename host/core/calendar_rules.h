@@ -53,11 +53,12 @@ Wall wall_of(const icaltimetype& t);
 // it takes) between `from` and `to` inclusive, added to `out`; false when
 // the meter ran out. The rule's UNTIL is a wall time and it has no COUNT.
 bool rule_walls(icalrecurrencetype rule, const Wall& dtstart, bool is_date, const Wall& from, const Wall& to,
-                Meter& meter, std::vector<Wall>& out);
+                Meter& meter, std::vector<Wall>& out, const char* reason = kRuleTooCostly);
 
 // The last instance of a rule with a COUNT, walked from `dtstart`; nothing
 // when it has none or the meter ran out (`meter` then says so).
-std::optional<Wall> last_counted(icalrecurrencetype rule, const Wall& dtstart, bool is_date, Meter& meter);
+std::optional<Wall> last_counted(icalrecurrencetype rule, const Wall& dtstart, bool is_date, Meter& meter,
+                                 const char* reason = kRuleTooCostly);
 
 // The zone a VTIMEZONE describes, with its changes up to the end of
 // `last_year`; nothing when the meter ran out.
