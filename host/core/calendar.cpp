@@ -435,8 +435,10 @@ std::uint32_t Reader::tzid_index(const char* tzid) {
 }
 
 std::optional<RawTime> Reader::raw_time(icalproperty* p, icaltimetype value) {
-  if (icaltime_is_null_time(value) || !icaltime_is_valid_time(value) || value.year < 1 || value.month < 1 ||
-      value.day < 1) {
+  // libical keeps fields as written: 20251095 is not read as a day of 2026.
+  if (icaltime_is_null_time(value) || !icaltime_is_valid_time(value) || value.year < 1 || value.year > 9999 ||
+      value.month < 1 || value.month > 12 || value.day < 1 || value.day > icaltime_days_in_month(value.month, value.year) ||
+      value.hour < 0 || value.hour > 23 || value.minute < 0 || value.minute > 59 || value.second < 0 || value.second > 60) {
     return std::nullopt;
   }
   RawTime t{wall_of(value), value.is_date != 0, icaltime_is_utc(value) != 0, 0};
