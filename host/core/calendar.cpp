@@ -852,7 +852,7 @@ bool Model::expand(const Series& s, std::int64_t lo, std::int64_t hi, const DayW
   std::stable_sort(found.begin(), found.end(), [](const Instance& a, const Instance& b) { return a.utc < b.utc; });
   std::int64_t previous = std::numeric_limits<std::int64_t>::min();
   for (const Instance& i : found) {
-    if (!meter.charge(1, kTooManyEvents)) return false;
+    if (!meter.charge(1, kRuleTooCostly)) return false;
     if (i.utc == previous) continue;  // an instance given twice (DTSTART and its rule, two rules)
     previous = i.utc;
     const std::int64_t key = s.key(i.wall, i.utc);

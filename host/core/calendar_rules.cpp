@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <numeric>
 
 #include <strings.h>
 
@@ -158,20 +159,34 @@ bool rule_walls(icalrecurrencetype rule, const Wall& dtstart, bool is_date, cons
   }
   rule.until = ical_wall(end, is_date);
   rule.count = 0;
-  OwnedIterator it(icalrecur_iterator_new(rule, ical_wall(dtstart, is_date)));
-  if (!it) return true;
-  const std::int64_t step = step_seconds(rule);
   // Far from DTSTART, start near the span. libical's own jump keeps a daily
-  // or coarser rule's periods (tested against the walk), but starts a
-  // sub-daily rule at the given time whatever its interval: that start is
-  // put on the rule's grid here.
-  Wall walked_from = dtstart;
-  if (dtstart < from) {
-    Wall start = from;
-    if (sub_daily(rule.freq)) {
-      start = add_seconds(dtstart, (wall_seconds(from) - wall_seconds(dtstart)) / step * step);
+  // or coarser rule's periods (tested against the walk), but not a sub-daily
+  // rule's grid of hours, minutes or seconds: such a rule is begun instead
+  // from a start of its own on that grid, one step before the span, since
+  // libical gives its start as the first instance whether it fits the rule
+  // or not.
+  // A rule that also keeps to hours, minutes, seconds or weekdays is begun
+  // a whole number of weeks from its DTSTART as well (libical moves to the
+  // next hour or day that fits from where it is); one that keeps to months
+  // or days of the month or year is walked from DTSTART.
+  Wall first = dtstart;
+  const std::int64_t step = step_seconds(rule);
+  if (sub_daily(rule.freq) && dtstart < from && !entries(rule.by_month, ICAL_BY_MONTH_SIZE) &&
+      !entries(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE) && !entries(rule.by_year_day, ICAL_BY_YEARDAY_SIZE) &&
+      !entries(rule.by_week_no, ICAL_BY_WEEKNO_SIZE) && !entries(rule.by_set_pos, ICAL_BY_SETPOS_SIZE)) {
+    std::int64_t period = step;
+    if (entries(rule.by_hour, ICAL_BY_HOUR_SIZE) || entries(rule.by_minute, ICAL_BY_MINUTE_SIZE) ||
+        entries(rule.by_second, ICAL_BY_SECOND_SIZE) || entries(rule.by_day, ICAL_BY_DAY_SIZE)) {
+      period = std::lcm(step, std::int64_t{7 * 86400});
     }
-    if (icalrecur_iterator_set_start(it.get(), ical_wall(start, is_date))) walked_from = start;
+    const std::int64_t periods = (wall_seconds(from) - wall_seconds(dtstart)) / period - 1;
+    if (periods > 0) first = add_seconds(dtstart, periods * period);
+  }
+  OwnedIterator it(icalrecur_iterator_new(rule, ical_wall(first, is_date)));
+  if (!it) return true;
+  Wall walked_from = first;
+  if (!sub_daily(rule.freq) && dtstart < from && icalrecur_iterator_set_start(it.get(), ical_wall(from, is_date))) {
+    walked_from = from;
   }
   if (!meter.charge(walk_cost(rule, walked_from, end), reason)) return false;
   for (;;) {
