@@ -339,7 +339,6 @@ class Reader {
 
   std::unique_ptr<Model> model_;
   std::map<std::uint32_t, const Zone*> zone_of_tzid_;
-  std::map<std::string, const Zone*, std::less<>> builtin_;
 };
 
 bool Reader::read(std::string_view ics) {
@@ -523,21 +522,33 @@ void Reader::take(OwnedComponent c) {
   events_.push_back(std::move(raw));
 }
 
+// The system's zones, built once for the process and kept for its life (as
+// libical keeps its own): they are the same for every source, and what
+// building them costs is not a source's doing, so it is not charged.
+const Zone* system_zone(std::string_view name) {
+  static std::mutex lock;
+  static std::map<std::string, std::unique_ptr<Zone>, std::less<>> zones;
+  const std::lock_guard<std::mutex> held(lock);
+  const auto known = zones.find(name);
+  if (known != zones.end()) return known->second.get();
+  std::unique_ptr<Zone> zone;
+  if (icaltimezone* z = icaltimezone_get_builtin_timezone(std::string(name).c_str())) {
+    if (icalcomponent* vtimezone = icaltimezone_get_component(z)) {
+      Meter unlimited(Budget{std::chrono::hours(24), std::numeric_limits<std::uint64_t>::max()});
+      if (std::optional<Zone> built = zone_from_vtimezone(vtimezone, kLastZoneYear, unlimited)) {
+        zone = std::make_unique<Zone>(std::move(*built));
+      }
+    } else {
+      zone = std::make_unique<Zone>(0);  // libical's UTC has no definition
+    }
+  }
+  return zones.emplace(std::string(name), std::move(zone)).first->second.get();
+}
+
 const Zone* Reader::builtin_zone(std::string_view name) {
   if (name.empty()) return nullptr;
   if (name == "UTC" || name == "Etc/UTC" || name == "GMT" || name == "Z") return model_->utc;
-  const auto known = builtin_.find(name);
-  if (known != builtin_.end()) return known->second;
-  const Zone* zone = nullptr;
-  if (icaltimezone* z = icaltimezone_get_builtin_timezone(std::string(name).c_str())) {
-    if (icalcomponent* vtimezone = icaltimezone_get_component(z)) {
-      if (std::optional<Zone> built = zone_from_vtimezone(vtimezone, kLastZoneYear, meter_)) zone = keep(std::move(*built));
-    } else {
-      zone = model_->utc;  // libical's UTC has no definition
-    }
-  }
-  builtin_.emplace(std::string(name), zone);
-  return zone;
+  return system_zone(name);
 }
 
 // A TZID as found in the wild: the calendar's own VTIMEZONE, an IANA name,
