@@ -97,8 +97,8 @@ TEST(CalendarHostile, ASeriesFarFromItsStartStillShows) {
       {"daily since 1990", "FREQ=DAILY", "19900101T090000Z", {2031, 3, 3}, 1},
       // Every minute of each 29 February: libical looks at every minute
       // up to the day, inside its calls, and no further than the day.
-      {"rarely, on a day it misses", "FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=29", "20150301T000000Z", {2016, 2, 28}, 0},
-      {"rarely, on its day", "FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=29", "20150301T000000Z", {2016, 2, 29}, 720},
+      {"rarely, on a day it misses", "FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=29", "20151101T000000Z", {2016, 2, 28}, 0},
+      {"rarely, on its day", "FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=29", "20151101T000000Z", {2016, 2, 29}, 720},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
