@@ -39,10 +39,15 @@ struct DayEvents {
 // How much reading one source may cost, for its reading and for each day
 // asked of it, before the source is given up on as too costly: a calendar
 // made to stall the reader (a rule every second, a zone of thousands of
-// observances) fails alone, while real calendars stay far inside.
+// observances) fails alone, while real calendars stay far inside. Steps
+// are counted the same on any machine, so they decide first; the time is
+// a backstop. A step is one step of a recurrence rule (each one libical
+// takes between two instances included, counted before it is taken), one
+// instance looked at, or one zone change worked out: about 5 microseconds
+// of libical's work each.
 struct Budget {
   std::chrono::milliseconds time{5000};
-  std::uint64_t steps = 2'000'000;  // recurrence steps and instances looked at
+  std::uint64_t steps = 1'000'000;
 };
 
 struct Options {
@@ -57,8 +62,11 @@ struct Options {
 };
 
 // A source read once and kept for the days asked of it: reading is the costly
-// part, and the page asks for one day after another. Used by one thread at a
-// time; libical is only ever called from the thread that reads.
+// part, and the page asks for one day after another. What is kept is the
+// reader's own compact model (events placed once, recurring ones with their
+// rules), not libical's tree. `read` and `events_on_day` call libical, whose
+// zone caches are global: call them from one thread only. The calendar holds
+// no libical object, so it may be destroyed on any thread.
 class Calendar {
  public:
   struct Reading;
