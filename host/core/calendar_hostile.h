@@ -92,7 +92,10 @@ inline std::string zone_of_observances(int count) {
 inline std::string yearly_every_list() {
   const auto range = [](int from, int to) {
     std::string out;
-    for (int i = from; i <= to; i++) out += (out.empty() ? "" : ",") + std::to_string(i);
+    for (int i = from; i <= to; i++) {
+      if (!out.empty()) out += ',';
+      out += std::to_string(i);
+    }
     return out;
   };
   const std::string rule = "RRULE:FREQ=YEARLY;BYMONTH=" + range(1, 12) + ";BYMONTHDAY=" + range(1, 31) +
