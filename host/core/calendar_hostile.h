@@ -18,7 +18,11 @@ inline std::string event(const std::string& uid, const std::string& start, const
          extra + "END:VEVENT\r\n";
 }
 
-inline std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+inline std::string two_digits(int n) {
+  std::string out = std::to_string(n);
+  if (n < 10) out.insert(out.begin(), '0');
+  return out;
+}
 
 // `depth` components of an unknown kind, each inside the one before, then
 // a plain event.
