@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 namespace dayloft {
@@ -9,26 +11,57 @@ namespace {
 
 using Lengths = std::array<std::optional<std::size_t>, kPlanLists.size()>;
 
-TEST(PlanFile, OnlyAPlanWithEveryListThereAndEmptyIsEmpty) {
+TEST(PlanFile, OnlyAListThereAndEmptyIsEmpty) {
   struct Case {
     const char* what;
     std::optional<Lengths> lengths;  // nothing: the text is not a JSON object
-    ExistingBackup existing;
+    ListsHeld held;
   };
   const Case cases[] = {
-      {"every list empty", Lengths{0, 0, 0}, ExistingBackup::kEmpty},
-      {"not a plan", std::nullopt, ExistingBackup::kNotEmpty},
-      {"a task in the brain dump", Lengths{1, 0, 0}, ExistingBackup::kNotEmpty},
-      {"a goal", Lengths{0, 1, 0}, ExistingBackup::kNotEmpty},
-      {"a block", Lengths{0, 0, 1}, ExistingBackup::kNotEmpty},
-      {"the goals missing", Lengths{0, std::nullopt, 0}, ExistingBackup::kNotEmpty},
-      {"no list at all", Lengths{}, ExistingBackup::kNotEmpty},
+      {"every list empty", Lengths{0, 0, 0}, {false, false, false}},
+      {"not a plan", std::nullopt, {true, true, true}},
+      {"a task in the brain dump", Lengths{1, 0, 0}, {true, false, false}},
+      {"a goal", Lengths{0, 1, 0}, {false, true, false}},
+      {"blocks", Lengths{0, 0, 7}, {false, false, true}},
+      {"the goals missing", Lengths{0, std::nullopt, 0}, {false, true, false}},
+      {"no list at all", Lengths{}, {true, true, true}},
   };
   for (const Case& c : cases) {
     std::optional<PlanContents> plan;
-    if (c.lengths) plan = PlanContents{*c.lengths, {}};
-    EXPECT_EQ(existing_backup(plan), c.existing) << c.what;
+    if (c.lengths) plan = PlanContents{*c.lengths, {}, 1.0};
+    EXPECT_EQ(day_file_contents(plan).held, c.held) << c.what;
   }
+}
+
+TEST(PlanFile, TheSaveTimeIsAWholeNumberOfMillisecondsOrUnknown) {
+  struct Case {
+    std::optional<double> saved;
+    std::optional<std::int64_t> ms;
+  };
+  const Case cases[] = {
+      {1797242400000.0, 1797242400000},
+      {0.0, 0},
+      {-86400000.0, -86400000},
+      {std::nullopt, std::nullopt},
+      {1797242400000.5, std::nullopt},
+      {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+      {std::numeric_limits<double>::infinity(), std::nullopt},
+      {1e300, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(day_file_contents(PlanContents{Lengths{0, 0, 0}, {}, c.saved}).saved_at_ms, c.ms)
+        << c.saved.value_or(-1);
+  }
+  EXPECT_EQ(day_file_contents(std::nullopt).saved_at_ms, std::nullopt);
+}
+
+TEST(PlanFile, AByteOrderMarkIsSkipped) {
+  EXPECT_EQ(without_byte_order_mark("\xEF\xBB\xBF{\"a\":1}"), "{\"a\":1}");
+  EXPECT_EQ(without_byte_order_mark("{\"a\":1}"), "{\"a\":1}");
+  // Only at the start, and only the whole mark.
+  EXPECT_EQ(without_byte_order_mark(" \xEF\xBB\xBF{}"), " \xEF\xBB\xBF{}");
+  EXPECT_EQ(without_byte_order_mark("\xEF\xBB{}"), "\xEF\xBB{}");
+  EXPECT_EQ(without_byte_order_mark(""), "");
 }
 
 TEST(PlanFile, TheScheduleIsTheBlocksOfAPlanWithAScheduledList) {
@@ -39,10 +72,10 @@ TEST(PlanFile, TheScheduleIsTheBlocksOfAPlanWithAScheduledList) {
     std::optional<std::size_t> count;  // nothing: no schedule to export
   };
   const Case cases[] = {
-      {"blocks", PlanContents{{0, 0, 2}, blocks}, 2},
+      {"blocks", PlanContents{{0, 0, 2}, blocks, std::nullopt}, 2},
       // Items that are not blocks are counted in the list but not exported.
-      {"an empty schedule", PlanContents{{3, 1, 1}, {}}, 0},
-      {"no scheduled list", PlanContents{{0, 0, std::nullopt}, {}}, std::nullopt},
+      {"an empty schedule", PlanContents{{3, 1, 1}, {}, std::nullopt}, 0},
+      {"no scheduled list", PlanContents{{0, 0, std::nullopt}, {}, std::nullopt}, std::nullopt},
       {"not a plan", std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
