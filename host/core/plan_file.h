@@ -2,11 +2,9 @@
 // What the host reads of a plan file's text. The page writes the plan and is
 // the one that understands it; the host only looks inside for two things:
 // what a day file already holds (which decides whether a new plan may
-// replace it) and the time blocks it exports as a calendar. The shell parses
-// the text; these are the rules for what the parsed plan means.
+// replace it) and the time blocks it exports as a calendar.
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -18,6 +16,7 @@ namespace dayloft {
 
 inline constexpr std::size_t kScheduledList = 2;
 
+// A plan file's text as the shell parses it for the schedule's export.
 struct PlanContents {
   // The length of each list of kPlanLists, in that order; nothing for a list
   // that is missing or is not an array.
@@ -25,22 +24,19 @@ struct PlanContents {
   // The scheduled items that are time blocks (an instance id, a start and an
   // end), in the plan's order.
   std::vector<calendars::Block> blocks;
-  // The plan's "savedAt", when it is a number.
-  std::optional<double> saved_at_ms;
 };
-
-// What a day file holds, as far as a new plan may replace it, given its text
-// as read (nothing: not a JSON object). Only a list that is there and empty
-// counts as empty; a save time that is not a whole number of milliseconds
-// within the clock's range counts as unknown.
-DayFileContents day_file_contents(const std::optional<PlanContents>& plan);
 
 // The time blocks of the schedule, or nothing when the plan cannot be read
 // or has no list of scheduled items.
 std::optional<std::vector<calendars::Block>> schedule_blocks(const std::optional<PlanContents>& plan);
 
-// A UTF-8 byte-order mark that some editors put at the start of a file: a
-// plan file is read without it.
-std::string_view without_byte_order_mark(std::string_view text);
+// What the day file `text` holds, as far as a new plan may replace it. Read
+// here rather than with the web engine's JSON reader, whose first use costs
+// the process about 12 MB that it keeps: a write reads the day's file once a
+// run. The whole text is checked as JSON (a UTF-8 byte-order mark before it
+// is skipped); a text that is not a JSON object holds something in every
+// list. Only a list that is there and an empty array counts as empty; the
+// save time is known when "savedAt" is a whole number of milliseconds.
+DayFileContents read_day_file(std::string_view text);
 
 }  // namespace dayloft

@@ -11,7 +11,6 @@
 #include "core/plan_file.h"
 #include "shell/gtk/file_reads.h"
 #include "shell/gtk/file_writes.h"
-#include "shell/gtk/plan_json.h"
 
 namespace dayloft::gtk_shell {
 namespace {
@@ -36,7 +35,7 @@ DayFileContents contents_at(const std::string& path, const std::optional<Written
   if (last && stat(path.c_str(), &status) == 0 && same_file(*last, path, status)) return last->contents;
   FileRead read = read_regular_file(path, kDayFileLimit);
   if (read.outcome != FileRead::Outcome::kRead) return DayFileContents{};
-  return day_file_contents(read_plan(read.text));
+  return read_day_file(read.text);
 }
 
 std::vector<std::string> folder_names(const std::string& folder) {

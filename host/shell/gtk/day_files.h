@@ -22,9 +22,8 @@ struct DayBackup {
 };
 
 // The day file written last and what it holds, so that the next write of the
-// day learns it without reading the file again (the engine's JSON reader
-// costs the process a few megabytes). A file that changed on disk since then
-// is read again.
+// day learns it without reading the file again (a plan of a year of blocks
+// is a megabyte). A file that changed on disk since then is read again.
 struct WrittenDayFile {
   std::string path;
   dev_t device = 0;

@@ -42,11 +42,9 @@ std::optional<PlanContents> read_plan(const std::string& text) {
   // A context of its own: the plan is data, never run, and the page's
   // context is in another process.
   g_autoptr(JSCContext) js = jsc_context_new();
-  const std::string_view json = without_byte_order_mark(text);
-  g_autoptr(JSCValue) plan = jsc_value_new_from_json(js, json.size() == text.size() ? text.c_str() : std::string(json).c_str());
+  g_autoptr(JSCValue) plan = jsc_value_new_from_json(js, text.c_str());
   if (plan == nullptr || !jsc_value_is_object(plan)) return std::nullopt;
   PlanContents contents;
-  contents.saved_at_ms = number_member(plan, "savedAt");
   for (std::size_t i = 0; i < kPlanLists.size(); ++i) {
     const std::string key(kPlanLists[i]);
     g_autoptr(JSCValue) list = jsc_value_object_get_property(plan, key.c_str());
