@@ -23,16 +23,20 @@ afterEach(async () => {
 });
 
 /** A plan of `blocks` blocks, stored through the app's own WebKit in fresh folders. */
-async function seeded(blocks: number) {
-  home = tempHome();
-  bus = await startSessionBus();
+async function seeded(blocks: number, goalTasks = '[]') {
   const start = Date.now();
   const list = Array.from({ length: blocks }, (_, i) => {
     const s = start + i * 60_000;
     const id = `t-${i}`;
     return { startTimeMs: s, endTimeMs: s + 60_000, instanceId: id, task: { id: 't', content: `Block ${i} "quoted" 🎉`, createdAtMs: 1, duration: 1, instanceId: id }, startTime: new Date(s).toISOString(), endTime: new Date(s + 60_000).toISOString() };
   });
-  const storage = { brainDumpTasks: JSON.stringify([{ id: 't', content: 'Task', createdAtMs: 1 }]), goalTasks: '[]', scheduledTasks: JSON.stringify(list) };
+  return seededWith({ brainDumpTasks: JSON.stringify([{ id: 't', content: 'Task', createdAtMs: 1 }]), goalTasks, scheduledTasks: JSON.stringify(list) });
+}
+
+/** `storage` stored through the app's own WebKit in fresh folders. */
+async function seededWith(storage: Record<(typeof LISTS)[number], string>) {
+  home = tempHome();
+  bus = await startSessionBus();
   const session = await startWebKitSession({ home, bus });
   await openWithStorage(session.driver, '/', storage, 60_000);
   await session.stop();
@@ -45,6 +49,19 @@ async function seeded(blocks: number) {
 }
 
 const env = () => ({ ...process.env, ...home!.env, DBUS_SESSION_BUS_ADDRESS: bus!.address });
+
+/** The local day `offset` days from today, as a day file names it. */
+function dayName(offset: number, version = 1): string {
+  const d = new Date();
+  d.setDate(d.getDate() + offset);
+  const day = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+  return version === 1 ? `${day}.json` : `${day}.${version}.json`;
+}
+
+/** A plan file's text of the lists given (empty where not), saved at `savedAt`. */
+function planText(savedAt: number, lists: Partial<Record<(typeof LISTS)[number], unknown[]>>): string {
+  return JSON.stringify({ format: 'dayloft-plan', version: 1, savedAt, day: 'Mon Dec 14 2026', brainDumpTasks: [], goalTasks: [], scheduledTasks: [], ...lists });
+}
 const backups = () => join(home!.env.XDG_DATA_HOME, APP_ID, 'backups');
 const parsed = (path: string) => JSON.parse(readFileSync(path, 'utf8')) as Record<string, unknown>;
 
@@ -140,4 +157,44 @@ describe('backup files', () => {
     expect(readFileSync(join(backups(), '2026-12-13.json'), 'utf8')).toBe(earlier);
     expect(readdirSync(backups()).sort()).toEqual(['2026-12-13.json', 'filler']);
   }, 120_000);
+
+  it('the tidying after a write removes nothing the app did not write, and days after today never push out the days before it', async () => {
+    await seeded(1);
+    mkdirSync(backups(), { recursive: true, mode: 0o700 });
+    const before = new Map<string, string>();
+    // Ten days before today, thirty after it (a clock that ran ahead once),
+    // and the user's own files beside a day file.
+    for (let i = 1; i <= 10; i++) before.set(dayName(-i), planText(Date.now() - i * 86_400_000, { goalTasks: [{ id: `g${i}`, content: 'kept' }] }));
+    for (let i = 1; i <= 30; i++) before.set(dayName(i), planText(Date.now() + i * 86_400_000, { goalTasks: [{ id: `f${i}`, content: 'ahead' }] }));
+    for (const mine of ['backup', 'manual', 'before', 'Ab12Cd']) before.set(`${dayName(-10)}.${mine}`, `my own ${mine}`);
+    before.set('notes.txt', 'mine');
+    for (const [name, text] of before) writeFileSync(join(backups(), name), text);
+    writeFileSync(join(backups(), '.dayloft-Ab12Cd.tmp'), '{"format":');
+
+    const { code } = await launchApp(hostBinary('dayloft'), ['--export', join(home!.root, 'plan.json')], env()).exit;
+    expect(code).toBe(0);
+    // Every file is there as it was; only the app's own leftover went, and today's file came.
+    const after = readdirSync(backups()).sort();
+    expect(after).toEqual([...before.keys(), dayName(0)].sort());
+    for (const [name, text] of before) expect(readFileSync(join(backups(), name), 'utf8'), name).toBe(text);
+  }, 120_000);
+
+  it.for([
+    // The clock was set back: the day's file was saved five days from now.
+    ['a day file saved later than now', '[]', planText(Date.now() + 5 * 86_400_000, { brainDumpTasks: [{ id: 'x', content: 'from the future' }] })],
+    // The stored goals cannot be read: the page sets them aside and its plan has none.
+    ['goals the page set aside', '[{"id":"g","content":"Ship"', planText(Date.now() - 60_000, { goalTasks: [{ id: 'g', content: 'Ship' }] })],
+  ])('%s: the day file stays and the plan goes beside it', { timeout: 120_000 }, async ([, goalTasks, dayFile]) => {
+    const storage = await seeded(2, goalTasks);
+    mkdirSync(backups(), { recursive: true, mode: 0o700 });
+    writeFileSync(join(backups(), dayName(0)), dayFile);
+
+    const { code } = await launchApp(hostBinary('dayloft'), ['--export', join(home!.root, 'plan.json')], env()).exit;
+    expect(code).toBe(0);
+    expect(readdirSync(backups()).sort()).toEqual([dayName(0), dayName(0, 2)].sort());
+    expect(readFileSync(join(backups(), dayName(0)), 'utf8')).toBe(dayFile);
+    const beside = parsed(join(backups(), dayName(0, 2)));
+    expect(JSON.stringify(beside.brainDumpTasks)).toBe(storage.brainDumpTasks);
+    expect(JSON.stringify(beside.scheduledTasks)).toBe(storage.scheduledTasks);
+  });
 });

@@ -3,8 +3,8 @@
 // bus the way a desktop menu does, with the file chooser answered through the
 // automation build's test seam), the daily backup, and --export through the
 // running window.
-import { execFile } from 'node:child_process';
-import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { execFile, execFileSync } from 'node:child_process';
+import { chmodSync, existsSync, lstatSync, mkdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -180,6 +180,23 @@ describe('plan files in the app', () => {
   const secondLaunch = (args: string[]) =>
     run(hostBinary('dayloft-automation'), args, { env: { ...process.env, ...home.env, DBUS_SESSION_BUS_ADDRESS: bus.address } });
 
+  it('--export through a link writes the file it leads to, keeping its mode, and the link stays', async () => {
+    const synced = join(home.root, 'synced');
+    mkdirSync(synced);
+    const target = join(synced, 'plan.json');
+    writeFileSync(target, 'the old plan', { mode: 0o640 });
+    chmodSync(target, 0o640);
+    const link = join(home.root, 'plan link.json');
+    symlinkSync('synced/plan.json', link);
+    const { stdout, stderr } = await secondLaunch(['--export', link]);
+    expect([stdout, stderr]).toEqual(['', '']);
+    expect(lstatSync(link).isSymbolicLink()).toBe(true);
+    expect(statSync(target).mode & 0o777).toBe(0o640);
+    const file = JSON.parse(readFileSync(target, 'utf8')) as Record<string, unknown>;
+    const now = await stored();
+    for (const key of LISTS) expect(JSON.stringify(file[key])).toBe(now[key]);
+  });
+
   it('--restore through the running window asks in it; Replace restores the stored text and Ctrl+Z undoes it', async () => {
     const original = plan();
     const path = join(home.root, 'restore me.json');
@@ -206,17 +223,24 @@ describe('plan files in the app', () => {
     await expect.poll(stored).toEqual(empty);
   });
 
+  const notAFile = 'it is a folder, a device or a pipe, not a file';
   it.each([
-    ['not a plan.json', '{"format":"something-else"}', /^“not a plan\.json” was not restored: it is not a Dayloft plan file\. Your plan is unchanged\.$/],
-    ['missing.json', null, /^“missing\.json” was not restored: it cannot be read \(.*No such file or directory\)\. Your plan is unchanged\.$/],
-  ])('--restore of a refused file (%s) says so in one notification and changes nothing', async (name, text, message) => {
+    ['not a plan.json', (path: string) => writeFileSync(path, '{"format":"something-else"}'), 'it is not a Dayloft plan file'],
+    ['missing.json', () => {}, 'it cannot be read (No such file or directory)'],
+    // None of these may hold the app: a pipe no one writes to, a device
+    // that never ends, a folder.
+    ['pipe.json', (path: string) => execFileSync('mkfifo', [path]), notAFile],
+    ['zero.json', (path: string) => symlinkSync('/dev/zero', path), notAFile],
+    ['folder.json', (path: string) => mkdirSync(path), notAFile],
+  ])('--restore of a refused file (%s) says so in one notification, at once, and changes nothing', async (name, make, reason) => {
     await openWithStorage(session.driver, '/', plan(), 60_000);
     const before = await stored();
     const path = join(home.root, name);
-    if (text !== null) writeFileSync(path, text);
+    make(path);
+    // The running window answers the second launch once it has read the file.
     await secondLaunch(['--restore', path]);
     await expect.poll(notifications, { timeout: 10_000 }).toHaveLength(1);
-    expect(await notifications()).toEqual([expect.stringMatching(message)]);
+    expect(await notifications()).toEqual([`“${name}” was not restored: ${reason}. Your plan is unchanged.`]);
     expect(await dialogText()).toBe(null);
     expect(await stored()).toEqual(before);
   });

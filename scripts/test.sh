@@ -87,7 +87,7 @@ echo "== C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 sanitize_log=build/ctest-sanitize.log
 if cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DDAYLOFT_SANITIZE=ON \
      -DDAYLOFT_DIST_DIR="$PWD/build/sanitize/dist" >/dev/null &&
-   cmake --build build/sanitize -j"$(nproc)" --target dayloft_host_tests dayloft_calendar_store_tests >/dev/null; then
+   cmake --build build/sanitize -j"$(nproc)" --target dayloft_host_tests dayloft_calendar_store_tests dayloft_plan_files_tests >/dev/null; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
     run_bus ctest --test-dir build/sanitize -E '^dayloft_without_display$' --output-on-failure 2>&1 | tee "$sanitize_log"
   count_ctest "$sanitize_log" "ctest under sanitizers"

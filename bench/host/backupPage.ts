@@ -2,7 +2,7 @@
 // called through WebDriver on the app's origin: the plan of a loaded store,
 // its plan file text, and the message that hands it to the host.
 import { loadState } from '../../page/store/persistence';
-import { planFileText } from '../../page/store/planFile';
+import { listsHeld, planFileText } from '../../page/store/planFile';
 import type { StoreState } from '../../page/store/state';
 import { hostChannel } from '../../page/view/hostPlan';
 import { memoryStorageOf, seed } from '../store/storeBench';
@@ -10,6 +10,7 @@ import { memoryStorageOf, seed } from '../store/storeBench';
 let items: Record<string, string> = {};
 let state: StoreState | undefined;
 let text = '';
+let savedAt = 0;
 
 const now = () => performance.timeOrigin + performance.now();
 
@@ -21,7 +22,8 @@ function loaded(): StoreState {
 export function prepare(blocks: number): number {
   items = seed(blocks);
   state = loaded();
-  text = planFileText(state, Date.now());
+  savedAt = Date.now();
+  text = planFileText(state, savedAt);
   return text.length;
 }
 
@@ -32,8 +34,9 @@ export function prepare(blocks: number): number {
  */
 export function makeText(cold: boolean): number {
   if (cold || !state) state = loaded();
+  savedAt = Date.now();
   const t0 = performance.now();
-  text = planFileText(state, Date.now());
+  text = planFileText(state, savedAt);
   return performance.now() - t0;
 }
 
@@ -46,6 +49,6 @@ export function post(): { at: number; callMs: number } {
   const host = hostChannel();
   if (!host) throw new Error('no host channel: this is not the app on its own origin');
   const at = now();
-  host.send({ text, empty: false, now: true });
+  host.send({ text, held: listsHeld(state!), savedAt, now: true });
   return { at, callMs: now() - at };
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "core/app_address.h"
 
@@ -24,6 +25,29 @@ int days_in_month(int year, int month) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// "YYYY-MM-DD"
+constexpr std::size_t kDayLength = 10;
+
+std::optional<LocalDay> read_day(std::string_view text) {
+  if (text.size() != kDayLength || text[4] != '-' || text[7] != '-') return std::nullopt;
+  const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
+  if (!all_digits(y) || !all_digits(m) || !all_digits(d)) return std::nullopt;
+  const LocalDay day{number(y), number(m), number(d)};
+  if (day.month < 1 || day.month > 12 || day.day < 1 || day.day > days_in_month(day.year, day.month)) {
+    return std::nullopt;
+  }
+  return day;
+}
+
+// A count of milliseconds written in decimal digits, as the page writes
+// savedAt; nothing for anything else or a value past what the clock can mean.
+std::optional<std::int64_t> milliseconds(std::string_view digits) {
+  if (digits.empty() || digits.size() > 15 || !all_digits(digits)) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
 }
 
 // Takes the option's file from "--name=FILE" or from the next argument.
@@ -69,7 +93,12 @@ PlanPost read_plan_post(const PlanPostRequest& request, std::string_view origin)
   }
   if (post.refusal != 0) return post;
   for (const auto& [name, value] : query_pairs(address->query)) {
-    if (name == "empty") post.empty = value == "1";
+    if (name == "held" && value.size() == post.held.size() && std::all_of(value.begin(), value.end(), [](char c) {
+          return c == '0' || c == '1';
+        })) {
+      for (std::size_t i = 0; i < post.held.size(); ++i) post.held[i] = value[i] == '1';
+    }
+    if (name == "saved") post.saved_at_ms = milliseconds(value);
     if (name == "now") post.now = value == "1";
   }
   return post;
@@ -83,45 +112,83 @@ std::string backup_file_name(LocalDay day) {
 
 std::optional<LocalDay> backup_file_day(std::string_view file_name) {
   // YYYY-MM-DD.json
-  if (file_name.size() != 10 + kBackupSuffix.size() || !file_name.ends_with(kBackupSuffix)) return std::nullopt;
-  const std::string_view y = file_name.substr(0, 4), m = file_name.substr(5, 2), d = file_name.substr(8, 2);
-  if (file_name[4] != '-' || file_name[7] != '-' || !all_digits(y) || !all_digits(m) || !all_digits(d)) {
-    return std::nullopt;
-  }
-  const LocalDay day{number(y), number(m), number(d)};
-  if (day.month < 1 || day.month > 12 || day.day < 1 || day.day > days_in_month(day.year, day.month)) {
-    return std::nullopt;
-  }
-  return day;
+  if (file_name.size() != kDayLength + kBackupSuffix.size() || !file_name.ends_with(kBackupSuffix)) return std::nullopt;
+  return read_day(file_name.substr(0, kDayLength));
 }
 
-bool unfinished_backup_write(std::string_view file_name) {
-  constexpr std::size_t kDayFile = 10 + kBackupSuffix.size();
-  if (file_name.size() != kDayFile + 7 || file_name[kDayFile] != '.') return false;
-  const std::string_view tail = file_name.substr(kDayFile + 1);
-  const bool alphanumeric = std::all_of(tail.begin(), tail.end(), [](char c) {
+std::string day_file_name(const DayFile& file) {
+  if (file.version == 1) return backup_file_name(file.day);
+  std::string name = backup_file_name(file.day);
+  name.insert(kDayLength, "." + std::to_string(file.version));
+  return name;
+}
+
+std::optional<DayFile> read_day_file_name(std::string_view file_name) {
+  if (const std::optional<LocalDay> day = backup_file_day(file_name)) return DayFile{*day, 1};
+  // YYYY-MM-DD.N.json, N from 2 to kMaxDayVersions without a leading zero.
+  if (file_name.size() < kDayLength + 2 + kBackupSuffix.size() || !file_name.ends_with(kBackupSuffix) ||
+      file_name[kDayLength] != '.') {
+    return std::nullopt;
+  }
+  const std::string_view digits =
+      file_name.substr(kDayLength + 1, file_name.size() - kDayLength - 1 - kBackupSuffix.size());
+  if (digits.empty() || digits.size() > 2 || digits[0] == '0' || !all_digits(digits)) return std::nullopt;
+  const int version = number(digits);
+  if (version < 2 || version > kMaxDayVersions) return std::nullopt;
+  const std::optional<LocalDay> day = read_day(file_name.substr(0, kDayLength));
+  if (!day) return std::nullopt;
+  return DayFile{*day, version};
+}
+
+std::optional<int> newest_day_version(const std::vector<std::string>& names, LocalDay day) {
+  std::optional<int> newest;
+  for (const std::string& name : names) {
+    const std::optional<DayFile> file = read_day_file_name(name);
+    if (file && file->day == day && (!newest || file->version > *newest)) newest = file->version;
+  }
+  return newest;
+}
+
+bool temporary_file_name(std::string_view file_name) {
+  const std::size_t random = kTemporaryFileTemplate.find("XXXXXX");
+  if (file_name.size() != kTemporaryFileTemplate.size() ||
+      file_name.substr(0, random) != kTemporaryFileTemplate.substr(0, random) ||
+      file_name.substr(random + 6) != kTemporaryFileTemplate.substr(random + 6)) {
+    return false;
+  }
+  // The letters and digits GLib's g_mkstemp draws from.
+  const std::string_view drawn = file_name.substr(random, 6);
+  return std::all_of(drawn.begin(), drawn.end(), [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   });
-  return alphanumeric && backup_file_day(file_name.substr(0, kDayFile)).has_value();
 }
 
-std::vector<std::string> backups_to_remove(const std::vector<std::string>& names, std::string_view written) {
-  const std::optional<LocalDay> written_day = backup_file_day(written);
-  if (!written_day) return {};
-  std::vector<std::pair<LocalDay, std::string>> days;
+std::vector<std::string> backups_to_remove(const std::vector<std::string>& names, LocalDay today) {
+  std::vector<LocalDay> days;
   for (const std::string& name : names) {
-    if (const std::optional<LocalDay> day = backup_file_day(name)) days.emplace_back(*day, name);
+    const std::optional<DayFile> file = read_day_file_name(name);
+    if (file && file->day <= today) days.push_back(file->day);
   }
-  std::sort(days.begin(), days.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::sort(days.begin(), days.end(), std::greater<>());
+  days.erase(std::unique(days.begin(), days.end()), days.end());
   std::vector<std::string> removed;
-  for (std::size_t i = kKeptBackups; i < days.size(); ++i) {
-    if (days[i].first < *written_day) removed.push_back(days[i].second);
+  for (const std::string& name : names) {
+    const std::optional<DayFile> file = read_day_file_name(name);
+    const bool old_day = file && days.size() > kKeptBackups && file->day < days[kKeptBackups - 1];
+    if (old_day || temporary_file_name(name)) removed.push_back(name);
   }
   return removed;
 }
 
-bool backup_may_replace(bool plan_empty, ExistingBackup existing) {
-  return !(plan_empty && existing == ExistingBackup::kNotEmpty);
+DayFileWrite day_file_write(const ListsHeld& plan, const std::optional<DayFileContents>& existing, std::int64_t now_ms) {
+  if (!existing) return DayFileWrite::kReplace;
+  const auto any = [](const ListsHeld& held) { return std::find(held.begin(), held.end(), true) != held.end(); };
+  if (!any(plan)) return any(existing->held) ? DayFileWrite::kKeep : DayFileWrite::kReplace;
+  if (existing->saved_at_ms && *existing->saved_at_ms > now_ms) return DayFileWrite::kBeside;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    if (!plan[i] && existing->held[i]) return DayFileWrite::kBeside;
+  }
+  return DayFileWrite::kReplace;
 }
 
 void BackupSchedule::changed(Clock::time_point now) {

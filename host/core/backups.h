@@ -3,6 +3,7 @@
 // folder's backups/, kept for the newest 30 days, and plan files the user
 // exports and restores. The page writes and reads the plan's text; these are
 // the host's rules for when, where and whether a file is written.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -26,31 +27,74 @@ inline constexpr std::string_view kBackupsFolderName = "backups";
 // "2026-12-14.json": names sort as the days do.
 std::string backup_file_name(LocalDay day);
 
-// The day a backup file is named for, or nothing for any other name (the
-// temporary files of an unfinished write among them).
+// The day a day file "YYYY-MM-DD.json" is named for, or nothing for any other
+// name.
 std::optional<LocalDay> backup_file_day(std::string_view file_name);
 
-// Whether `file_name` is the temporary file of a day file's write that never
-// finished (the day file's name, a dot and six letters or digits): a process
-// killed while writing leaves one behind.
-bool unfinished_backup_write(std::string_view file_name);
+// A day's files: the day file itself (version 1) and, when the plan could not
+// replace it, later versions of the same day written beside it,
+// "2026-12-14.2.json", "2026-12-14.3.json" and so on up to kMaxDayVersions.
+inline constexpr int kMaxDayVersions = 99;
+struct DayFile {
+  LocalDay day;
+  int version = 1;
+  auto operator<=>(const DayFile&) const = default;
+};
+std::string day_file_name(const DayFile& file);
+// The day and version a name stands for, or nothing for any name the app does
+// not write exactly so ("2026-12-14.1.json", "2026-12-14.02.json" and the
+// like are someone else's).
+std::optional<DayFile> read_day_file_name(std::string_view file_name);
 
-// How many day files are kept.
+// The newest version of `day` among `names` (a folder's entries), or nothing
+// when the day has no file.
+std::optional<int> newest_day_version(const std::vector<std::string>& names, LocalDay day);
+
+// Every file the app writes goes first to a temporary file of this form
+// beside it (the X's made random), which is then renamed over the file. The
+// name is the app's own and short whatever the file's name is: a process
+// killed mid-write leaves one behind, and only a name of exactly this form is
+// ever taken for such a leftover.
+inline constexpr std::string_view kTemporaryFileTemplate = ".dayloft-XXXXXX.tmp";
+bool temporary_file_name(std::string_view file_name);
+
+// How many days of files are kept.
 inline constexpr std::size_t kKeptBackups = 30;
 
-// The files among `names` (a folder's entries) to remove once the day file
-// `written` has been written: the day files beyond the newest kKeptBackups
-// that are older than `written`. Other names are never removed, and a file is
-// never removed before a newer one exists.
-std::vector<std::string> backups_to_remove(const std::vector<std::string>& names, std::string_view written);
+// The files among `names` (the backups folder's entries) to remove after a
+// day file of `today` was written: every file of the days before the newest
+// kKeptBackups days up to `today`, and the leftovers of unfinished writes.
+// Days after `today` (a clock that ran ahead, a folder from another machine)
+// are neither removed nor counted. No other name is ever removed.
+std::vector<std::string> backups_to_remove(const std::vector<std::string>& names, LocalDay today);
 
-// What a day file holds before a write, as far as the write cares.
-enum class ExistingBackup { kNone, kEmpty, kNotEmpty };
+// The plan's lists, by the keys a plan file stores them under.
+inline constexpr std::array<std::string_view, 3> kPlanLists = {"brainDumpTasks", "goalTasks", "scheduledTasks"};
+// Whether each list of kPlanLists holds something.
+using ListsHeld = std::array<bool, kPlanLists.size()>;
 
-// Whether a plan replaces the day's file: a plan with nothing in it never
-// replaces one that has something (clearing everything and quitting keeps the
-// morning's plan on disk). A file that cannot be read counts as not empty.
-bool backup_may_replace(bool plan_empty, ExistingBackup existing);
+// What a day file already there holds, as far as a new plan may replace it.
+struct DayFileContents {
+  // A list that is missing or cannot be read counts as holding something.
+  ListsHeld held = {true, true, true};
+  // When the plan in it was saved (epoch milliseconds), if it says.
+  std::optional<std::int64_t> saved_at_ms;
+};
+
+enum class DayFileWrite {
+  kReplace,  // the plan replaces the day's newest file (or is the first)
+  kBeside,   // the plan goes to the day's next version; the file stays
+  kKeep,     // the plan is not written: the file stays as it is
+};
+
+// Where a plan holding `plan` goes at `now_ms`, given the day's newest file
+// (nothing: the day has none). A plan with nothing in it never replaces a
+// file with something in it and is then not written (clearing everything and
+// quitting keeps the morning's plan). Otherwise a file saved at a later
+// instant than now (the clock was set back) is never replaced, nor is one
+// holding something in a list the plan has empty (a list the page's loader set
+// aside, or one emptied that day): the plan goes beside it.
+DayFileWrite day_file_write(const ListsHeld& plan, const std::optional<DayFileContents>& existing, std::int64_t now_ms);
 
 // When the latest plan the page sent is written: a quiet moment after the
 // last change, and never later than the first unwritten change plus
@@ -74,8 +118,10 @@ class BackupSchedule {
 };
 
 // The page hands the host its whole plan by posting the plan file's text to
-// kPlanPath on its own origin, "?empty=1" when all three lists are empty and
-// "&now=1" when it is to be written at once (a rollover is about to clear
+// kPlanPath on its own origin, with what the host needs to know of it without
+// reading it: "held=101", which of the lists of kPlanLists hold something
+// ('1') or are empty ('0'), in that order; "saved=MS", the plan's savedAt;
+// and "now=1" when it is to be written at once (a rollover is about to clear
 // finished work). The host hears posts of its own view alone; on top of that,
 // a post must say it carries JSON, which a page of another origin can only
 // send with the host's consent (CORS), and a post that names its origin must
@@ -85,7 +131,10 @@ inline constexpr std::string_view kPlanContentType = "application/json";
 struct PlanPost {
   bool matches = false;  // whether the address is the plan address at all
   int refusal = 0;       // the HTTP status that refuses the post; 0 when it is heard
-  bool empty = false;
+  // Without a readable "held", every list counts as holding something: such a
+  // plan empties no list of a day file.
+  ListsHeld held = {true, true, true};
+  std::optional<std::int64_t> saved_at_ms;
   bool now = false;
 };
 struct PlanPostRequest {

@@ -1,9 +1,8 @@
 #pragma once
 // What the host reads of a plan file's text. The page writes the plan and is
-// the one that understands it; the host only looks inside for two things: a
-// day file with nothing in it (which an empty plan may replace) and the time
-// blocks it exports as a calendar. The shell parses the text; these are the
-// rules for what the parsed plan means.
+// the one that understands it; the host only looks inside for two things:
+// what a day file already holds (which decides whether a new plan may
+// replace it) and the time blocks it exports as a calendar.
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -15,10 +14,9 @@
 
 namespace dayloft {
 
-// The plan's lists, by the keys a plan file stores them under.
-inline constexpr std::array<std::string_view, 3> kPlanLists = {"brainDumpTasks", "goalTasks", "scheduledTasks"};
 inline constexpr std::size_t kScheduledList = 2;
 
+// A plan file's text as the shell parses it for the schedule's export.
 struct PlanContents {
   // The length of each list of kPlanLists, in that order; nothing for a list
   // that is missing or is not an array.
@@ -28,13 +26,17 @@ struct PlanContents {
   std::vector<calendars::Block> blocks;
 };
 
-// What a day file holds, as far as an empty plan may replace it, given its
-// text as read (nothing: not a JSON object). Only a plan whose every list is
-// there and empty is empty; anything else counts as holding something.
-ExistingBackup existing_backup(const std::optional<PlanContents>& plan);
-
 // The time blocks of the schedule, or nothing when the plan cannot be read
 // or has no list of scheduled items.
 std::optional<std::vector<calendars::Block>> schedule_blocks(const std::optional<PlanContents>& plan);
+
+// What the day file `text` holds, as far as a new plan may replace it. Read
+// here rather than with the web engine's JSON reader, whose first use costs
+// the process about 12 MB that it keeps: a write reads the day's file once a
+// run. The whole text is checked as JSON (a UTF-8 byte-order mark before it
+// is skipped); a text that is not a JSON object holds something in every
+// list. Only a list that is there and an empty array counts as empty; the
+// save time is known when "savedAt" is a whole number of milliseconds.
+DayFileContents read_day_file(std::string_view text);
 
 }  // namespace dayloft

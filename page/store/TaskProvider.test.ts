@@ -139,11 +139,11 @@ describe('TaskProvider in the desktop host', () => {
   it('tells the host of the plan at start and after each change', () => {
     const { result } = mountInHost();
     expect(sent).toHaveLength(1);
-    expect(sent[0]).toMatchObject({ empty: true, now: false });
+    expect(sent[0]).toMatchObject({ held: [false, false, false], savedAt: Date.now(), now: false });
     expect(JSON.parse(sent[0].text)).toMatchObject({ format: 'dayloft-plan', version: 1, day: 'Mon Dec 14 2026', savedAt: Date.now() });
     act(() => result.current.addBrainDumpTask('one'));
     expect(sent).toHaveLength(2);
-    expect(sent[1]).toMatchObject({ empty: false, now: false });
+    expect(sent[1]).toMatchObject({ held: [true, false, false], now: false });
     expect(brainDump(sent[1])).toEqual([result.current.brainDumpTasks[0].id]);
   });
 

@@ -5,7 +5,7 @@ import { MemorySetAside } from './setAside';
 import { serializeList } from './persistence';
 import { LIST_KEYS, type StoreState } from './state';
 import { PLAN_RESTORED_TITLE } from './operations';
-import { planFileText, planIsEmpty, readPlanFile, restoreQuestion, restoreRefusal, type PlanFile } from './planFile';
+import { listsHeld, planFileText, readPlanFile, restoreQuestion, restoreRefusal, type PlanFile } from './planFile';
 import { at, block, NOW, storeState, task } from './testFixtures';
 
 const clock = { now: () => Date.now() };
@@ -51,7 +51,7 @@ const plans: [string, Record<string, string>][] = [
     {
       brainDumpTasks: serializeList([other]),
       goalTasks: '[]',
-      scheduledTasks: serializeList([block(other, at(2026, 12, 10, 9)), block(other, at(2027, 1, 3, 14), 90, 2), block(other, at(2026, 12, 14, 8))]),
+      scheduledTasks: serializeList([block(other, at(2026, 12, 10, 9)), block(other, at(2027, 1, 3, 14), 90, 2), block(other, at(2026, 12, 14, 8), 30, 3)]),
     },
   ],
   [
@@ -126,8 +126,32 @@ describe('reading a plan file', () => {
     ['a block with an impossible instant', withChanges({ scheduledTasks: [goodBlock, { ...goodBlock, endTimeMs: 9e15 }] }), 'its "scheduledTasks" holds 1 entry that cannot be read'],
     // A task is not a block: the lists are not interchangeable.
     ['a task among blocks', withChanges({ scheduledTasks: [other] }), 'its "scheduledTasks" holds 1 entry that cannot be read'],
+    // The store finds a record by its id: deleting one of two that share it would delete both.
+    ['two tasks with one id', withChanges({ brainDumpTasks: [other, { ...other, content: 'Twin' }] }), 'it holds 2 tasks with the same id'],
+    ['a task and a goal with one id', withChanges({ goalTasks: [{ ...other, isGoal: true }] }), 'it holds 2 tasks with the same id'],
+    ['three goals with one id', withChanges({ brainDumpTasks: [], goalTasks: [goal, goal, goal] }), 'it holds 3 tasks with the same id'],
+    ['two pairs of tasks', withChanges({ brainDumpTasks: [other, goal, other], goalTasks: [goal] }), 'it holds 4 tasks that share their id with another'],
+    ['two blocks with one instance id', withChanges({ scheduledTasks: [goodBlock, { ...goodBlock, startTimeMs: goodBlock.startTimeMs + 3_600_000 }] }), 'it holds 2 scheduled blocks with the same id'],
+    // The mark is skipped at the start only.
+    ['a byte-order mark inside the text', ` \uFEFF${withChanges({})}`, 'it is not valid JSON'],
   ])('refuses %s', (_name, text, reason) => {
     expect(readPlanFile(text)).toEqual({ ok: false, reason });
+  });
+
+  it('takes a file that begins with a byte-order mark', () => {
+    const text = withChanges({ scheduledTasks: [goodBlock] });
+    expect(readPlanFile(`\uFEFF${text}`)).toEqual(readPlanFile(text));
+    expect(restored(`\uFEFF${text}`).lists.brainDumpTasks).toEqual([other]);
+  });
+
+  it('takes blocks that carry their task\'s id, several of one task, and a block whose instance id is its task\'s', () => {
+    const first = { ...goodBlock, instanceId: other.id, task: { ...goodBlock.task, instanceId: other.id } };
+    const plan = restored(withChanges({ scheduledTasks: [first, goodBlock, { ...goodBlock, instanceId: 'o-2', task: { ...goodBlock.task, instanceId: 'o-2' } }] }));
+    expect(plan.lists.scheduledTasks.map((b) => [b.instanceId, b.task.id])).toEqual([
+      ['o', 'o'],
+      [goodBlock.instanceId, 'o'],
+      ['o-2', 'o'],
+    ]);
   });
 
   it('takes a valid file whole, with its blocks made time blocks', () => {
@@ -161,8 +185,9 @@ describe('the confirmation', () => {
     expect(restoreQuestion(restored(planFileText(lists(tasks, goals, blocks), SAVED_AT)))).toBe(question);
   });
 
-  it('tells an empty plan apart', () => {
-    expect(planIsEmpty(storeState())).toBe(true);
-    expect(planIsEmpty(storeState({ scheduledTasks: [block(other, new Date(NOW))] }))).toBe(false);
+  it('tells which lists hold something', () => {
+    expect(listsHeld(storeState())).toEqual([false, false, false]);
+    expect(listsHeld(storeState({ scheduledTasks: [block(other, new Date(NOW))] }))).toEqual([false, false, true]);
+    expect(listsHeld(storeState({ brainDumpTasks: [other], goalTasks: [goal] }))).toEqual([true, true, false]);
   });
 });

@@ -34,9 +34,9 @@ export function planFileText(state: StoreState, savedAt: number): string {
   return `${head}${LIST_KEYS.map((key) => `,${JSON.stringify(key)}:${serializeList(state[key])}`).join('')}}`;
 }
 
-/** Whether the plan holds nothing at all. */
-export function planIsEmpty(lists: PlanLists): boolean {
-  return LIST_KEYS.every((key) => lists[key].length === 0);
+/** Whether each list holds something, in the order of the plan file's lists. */
+export function listsHeld(lists: PlanLists): boolean[] {
+  return LIST_KEYS.map((key) => lists[key].length > 0);
 }
 
 function isObject(value: unknown): value is Record<string, unknown> {
@@ -48,15 +48,30 @@ function entries(count: number): string {
 }
 
 /**
+ * Why records sharing an id refuse a file, or null when every id is unique:
+ * the store finds a task (or a block) by its id, so of two that share one, a
+ * deletion takes both. `what` names the records ("tasks").
+ */
+function sharedIds(ids: readonly string[], what: string): string | null {
+  const counts = new Map<string, number>();
+  for (const id of ids) counts.set(id, (counts.get(id) ?? 0) + 1);
+  const shared = [...counts.values()].filter((n) => n > 1);
+  if (shared.length === 0) return null;
+  const records = shared.reduce((sum, n) => sum + n, 0);
+  return shared.length === 1 ? `it holds ${records} ${what} with the same id` : `it holds ${records} ${what} that share their id with another`;
+}
+
+/**
  * Reads a plan file completely before anything is done with it. A file is
- * taken whole or not at all: anything the store's loader would set aside
- * refuses it, with the reason in words for the user.
+ * taken whole or not at all: anything the store's loader would set aside, and
+ * records sharing an id, refuse it, with the reason in words for the user.
  */
 export function readPlanFile(text: string): PlanFileReading {
   const refuse = (reason: string): PlanFileReading => ({ ok: false, reason });
   let parsed: unknown;
   try {
-    parsed = JSON.parse(text);
+    // A byte-order mark that some editors write first is not part of the JSON.
+    parsed = JSON.parse(text.startsWith('\uFEFF') ? text.slice(1) : text);
   } catch {
     return refuse('it is not valid JSON');
   }
@@ -78,6 +93,12 @@ export function readPlanFile(text: string): PlanFileReading {
     if (unreadable > 0) return refuse(`its "${key}" holds ${entries(unreadable)} that cannot be read`);
   }
   const records = (key: ListKey) => file[key] as Record<string, unknown>[];
+  // Tasks and goals are one set of ids; a block carries its task's id and is
+  // known by an instance id of its own.
+  const shared =
+    sharedIds([...records('brainDumpTasks'), ...records('goalTasks')].map((t) => t.id as string), 'tasks') ??
+    sharedIds(records('scheduledTasks').map((b) => b.instanceId as string), 'scheduled blocks');
+  if (shared) return refuse(shared);
   return {
     ok: true,
     plan: {

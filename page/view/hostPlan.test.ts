@@ -20,7 +20,7 @@ function fakePost() {
   return { post, posts, bodies: () => posts.map((p) => p.init.body) };
 }
 
-const plan = (text: string, flags: Partial<PlanMessage> = {}): PlanMessage => ({ text, empty: false, now: false, ...flags });
+const plan = (text: string, flags: Partial<PlanMessage> = {}): PlanMessage => ({ text, held: [true, true, true], savedAt: 1, now: false, ...flags });
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -28,12 +28,12 @@ describe('postingChannel', () => {
   it('posts the text to the plan address with its flags', async () => {
     const { post, posts } = fakePost();
     const channel = postingChannel(post);
-    channel.send(plan('{"a":1}', { empty: true }));
+    channel.send(plan('{"a":1}', { held: [false, false, false], savedAt: 1_797_242_400_000 }));
     await posts[0].answer(204);
-    channel.send(plan('{"a":2}', { now: true }));
+    channel.send(plan('{"a":2}', { held: [true, false, true], now: true }));
     expect(posts.map((p) => [p.address, p.init.method, p.init.body])).toEqual([
-      ['/host/plan?empty=1&now=0', 'POST', '{"a":1}'],
-      ['/host/plan?empty=0&now=1', 'POST', '{"a":2}'],
+      ['/host/plan?held=000&saved=1797242400000&now=0', 'POST', '{"a":1}'],
+      ['/host/plan?held=101&saved=1&now=1', 'POST', '{"a":2}'],
     ]);
   });
 

@@ -1,4 +1,4 @@
-import { planFileText, planIsEmpty } from '../store/planFile';
+import { listsHeld, planFileText } from '../store/planFile';
 import type { StoreState } from '../store/state';
 
 /**
@@ -21,8 +21,14 @@ export type RestoreRequest = { name: string; text: string } | { name: string; re
 /** What the page tells the host: the whole plan as a plan file's text. */
 export interface PlanMessage {
   text: string;
-  /** Whether all three lists are empty: such a plan never replaces one with something in it. */
-  empty: boolean;
+  /**
+   * Whether each list holds something, in the plan file's order: a plan never
+   * empties a list of the day's backup, and an empty plan never replaces one
+   * with something in it.
+   */
+  held: readonly boolean[];
+  /** The plan's savedAt: a backup saved later than the present clock is never replaced. */
+  savedAt: number;
   /** Write it at once (a rollover is about to clear finished work) instead of after a quiet moment. */
   now: boolean;
 }
@@ -46,7 +52,8 @@ export function postingChannel(post: Post): HostChannel {
     const message = waiting.shift();
     busy = message !== undefined;
     if (!message) return;
-    const flags = `${message.empty ? 'empty=1' : 'empty=0'}&${message.now ? 'now=1' : 'now=0'}`;
+    const held = message.held.map((list) => (list ? '1' : '0')).join('');
+    const flags = `held=${held}&saved=${message.savedAt}&now=${message.now ? '1' : '0'}`;
     post(`${HOST_PLAN_PATH}?${flags}`, { method: 'POST', body: message.text, headers: { 'Content-Type': 'application/json' } })
       .then((answer) => {
         if (!answer.ok) console.error(`The app refused the plan (HTTP ${answer.status}); the daily backup may be behind.`);
@@ -73,7 +80,7 @@ export function hostChannel(where: Pick<Location, 'protocol' | 'host'> = window.
 
 /** Sends the plan as it stands at `savedAt`. */
 export function sendPlan(host: HostChannel, state: StoreState, savedAt: number, now = false): void {
-  host.send({ text: planFileText(state, savedAt), empty: planIsEmpty(state), now });
+  host.send({ text: planFileText(state, savedAt), held: listsHeld(state), savedAt, now });
 }
 
 /** Reads the detail of a restore event; null for anything the host would not send. */

@@ -26,7 +26,7 @@ void write_now(Shell& shell) {
   plans.timer = 0;
   plans.schedule.written();
   if (!plans.pending) return;
-  const Plans::Backup backup = std::move(*plans.pending);
+  const DayBackup backup = std::move(*plans.pending);
   plans.pending.reset();
   write_backup(shell, backup);
 }
@@ -93,7 +93,7 @@ std::optional<Answer> plan_answer(Shell& shell, WebKitURISchemeRequest* request,
   }
   std::optional<std::string> text = request_body(request);
   if (!text) return status_answer(400);
-  posted = PostedPlan{std::move(*text), post.empty, post.now};
+  posted = PostedPlan{std::move(*text), post.held, post.saved_at_ms, post.now};
   return status_answer(204);
 }
 
@@ -104,7 +104,7 @@ void take_posted_plan(Shell& shell, PostedPlan posted) {
   // A change of an earlier day still waiting is that day's last word.
   if (plans.pending && plans.pending->day != day) write_now(shell);
   plans.latest = posted.text;
-  plans.pending = Plans::Backup{day, std::move(posted.text), posted.empty};
+  plans.pending = DayBackup{day, std::move(posted.text), posted.held, posted.saved_at_ms};
   if (posted.now) {
     write_now(shell);
   } else {
@@ -127,7 +127,7 @@ void retry_failed_backup(Shell& shell) {
   if (plans.pending) {
     write_now(shell);
   } else if (plans.failed) {
-    const Plans::Backup again = *plans.failed;
+    const DayBackup again = *plans.failed;
     write_backup(shell, again);
   }
 }

@@ -7,9 +7,11 @@
 // (plan_files.h) once the page has sent it.
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "core/backups.h"
 #include "core/resolver.h"
 
 namespace dayloft::gtk_shell {
@@ -24,7 +26,8 @@ struct Shell;
 // waited for it), and the request goes with the window.
 struct PostedPlan {
   std::string text;  // a plan file's text
-  bool empty = false;
+  ListsHeld held = {true, true, true};
+  std::optional<std::int64_t> saved_at_ms;
   bool now = false;
 };
 std::optional<Answer> plan_answer(Shell& shell, WebKitURISchemeRequest* request, std::optional<PostedPlan>& posted);

@@ -6,6 +6,7 @@
 
 #include "core/backups.h"
 #include "shell/gtk/compat.h"
+#include "shell/gtk/file_reads.h"
 #include "shell/gtk/file_writes.h"
 #include "shell/gtk/shell_state.h"
 
@@ -23,6 +24,32 @@ void finish_export(Shell& shell, Plans::Export& waiting) {
   g_application_command_line_set_exit_status(waiting.line.get(), status);
   if (!g_application_command_line_get_is_remote(waiting.line.get())) shell.exit_status = status;
   g_application_release(G_APPLICATION(shell.app.get()));
+}
+
+// The script that hands the page `file` to restore, or why it cannot be read.
+std::string restore_script(GFile* file) {
+  g_autofree gchar* base = g_file_get_basename(file);
+  g_autofree gchar* shown = g_filename_display_name(base ? base : "");
+  const std::string name = shown;
+  g_autofree gchar* path = g_file_get_path(file);
+  if (path == nullptr) return restore_refusal_script(name, "it is not a local file");
+  // Never more than the limit, whatever the file claims its size is, and
+  // never a wait on a pipe no one writes to.
+  const FileRead read = read_regular_file(path, kPlanFileLimit);
+  switch (read.outcome) {
+    case FileRead::Outcome::kTooLarge:
+      return restore_refusal_script(name, *plan_file_size_refusal(kPlanFileLimit + 1));
+    case FileRead::Outcome::kNotAFile:
+      return restore_refusal_script(name, "it is a folder, a device or a pipe, not a file");
+    case FileRead::Outcome::kUnreadable:
+      return restore_refusal_script(name, "it cannot be read (" + read.problem + ")");
+    case FileRead::Outcome::kRead:
+      break;
+  }
+  if (!g_utf8_validate(read.text.data(), static_cast<gssize>(read.text.size()), nullptr)) {
+    return restore_refusal_script(name, "it is not valid JSON");
+  }
+  return restore_event_script(name, read.text);
 }
 
 }  // namespace
@@ -53,28 +80,7 @@ void export_when_ready(Shell& shell, GApplicationCommandLine* line, GFile* file)
 }
 
 void offer_restore(Shell& shell, GFile* file) {
-  g_autofree gchar* base = g_file_get_basename(file);
-  g_autofree gchar* shown = g_filename_display_name(base ? base : "");
-  const std::string name = shown;
-  std::string script;
-  g_autoptr(GError) error = nullptr;
-  g_autoptr(GFileInfo) info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_SIZE, G_FILE_QUERY_INFO_NONE, nullptr, &error);
-  g_autofree gchar* contents = nullptr;
-  gsize length = 0;
-  if (info == nullptr) {
-    script = restore_refusal_script(name, std::string("it cannot be read (") + error->message + ")");
-  } else if (const auto refusal = plan_file_size_refusal(static_cast<std::uint64_t>(g_file_info_get_size(info)))) {
-    script = restore_refusal_script(name, *refusal);
-  } else if (!g_file_load_contents(file, nullptr, &contents, &length, nullptr, &error)) {
-    script = restore_refusal_script(name, std::string("it cannot be read (") + error->message + ")");
-  } else if (length > kPlanFileLimit) {  // grew after it was measured
-    script = restore_refusal_script(name, *plan_file_size_refusal(length));
-  } else if (!g_utf8_validate(contents, static_cast<gssize>(length), nullptr)) {
-    script = restore_refusal_script(name, "it is not valid JSON");
-  } else {
-    script = restore_event_script(name, std::string_view(contents, length));
-  }
-  shell.plans.restore_script = std::move(script);
+  shell.plans.restore_script = restore_script(file);
   if (shell.plans.page_ready && shell.view) {
     compat::run_page_script(shell.view, *shell.plans.restore_script);
     shell.plans.restore_script.reset();

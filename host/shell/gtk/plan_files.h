@@ -11,17 +11,18 @@ namespace dayloft::gtk_shell {
 
 struct Shell;
 
-// Writes the page's latest plan to `file`, replacing it whole; the reason
-// when it could not.
+// Writes the page's latest plan to `file`, replacing it whole (through a
+// link, keeping an existing file's mode: file_writes.h write_whole); the
+// reason when it could not.
 std::optional<std::string> export_plan(Shell& shell, GFile* file);
 
 // Exports once the page has sent its plan (at once if it has), then answers
 // `line` with the exit status and any error.
 void export_when_ready(Shell& shell, GApplicationCommandLine* line, GFile* file);
 
-// Reads `file` (refusing one above the size limit unread) and hands it to
-// the page for the restore confirmation, or the reason it cannot be read for
-// the page to tell; once the page is ready.
+// Reads `file` (a regular file of at most the size limit, read at once or
+// refused at once) and hands it to the page for the restore confirmation, or
+// the reason it cannot be read for the page to tell; once the page is ready.
 void offer_restore(Shell& shell, GFile* file);
 
 // The page has sent its plan: the exports and the restore that waited for it

@@ -1,9 +1,9 @@
 #pragma once
 // The plan files the page writes, read with the web engine's own JSON reader
-// and value API (JavaScriptCore). Only an empty plan's backup (which must not
-// replace a day file with something in it) and a schedule export read one:
-// the engine's context costs the process a few megabytes, so the plan the
-// page posts is never parsed on the way in.
+// and value API (JavaScriptCore). Only a schedule export reads one: the
+// engine's context costs the process megabytes it keeps, so the plan the page
+// posts is never parsed on the way in, and the backups read what they need of
+// a day file with core/plan_file.h's own reader.
 #include <optional>
 #include <string>
 

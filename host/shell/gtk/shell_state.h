@@ -18,6 +18,7 @@
 #include "core/settings.h"
 #include "core/storage.h"
 #include "shell/gtk/calendar_store.h"
+#include "shell/gtk/day_files.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/variant.h"
 
@@ -36,16 +37,12 @@ struct Notices {
 // and a file to restore waiting for the page to be ready.
 struct Plans {
   std::optional<std::string> latest;  // a plan file's text
-  struct Backup {
-    LocalDay day;
-    std::string text;
-    bool empty = false;
-  };
-  std::optional<Backup> pending;
+  std::optional<DayBackup> pending;
   BackupSchedule schedule;
   guint timer = 0;
   std::string problem;  // why the last backup failed, shown until one succeeds
-  std::optional<Backup> failed;  // the backup that failed, tried again once space returns
+  std::optional<DayBackup> failed;  // the backup that failed, tried again once space returns
+  std::optional<WrittenDayFile> last_written;  // the day file written last
   // Whether the page shown has sent its plan since it was loaded.
   bool page_ready = false;
   struct Export {
