@@ -32,8 +32,9 @@ std::optional<std::vector<calendars::Block>> schedule_blocks(const std::optional
 
 // What the day file `text` holds, as far as a new plan may replace it. Read
 // here rather than with the web engine's JSON reader, whose first use costs
-// the process about 12 MB that it keeps: a write reads the day's file once a
-// run. The whole text is checked as JSON (a UTF-8 byte-order mark before it
+// the process about 12 MB that it keeps (a write reads the day's file once a
+// run), or with JSON-GLib, whose parser recurses without a limit (1.6.6 ends
+// the process on a file of 100,000 nested arrays). The whole text is checked as JSON (a UTF-8 byte-order mark before it
 // is skipped); a text that is not a JSON object holds something in every
 // list. Only a list that is there and an empty array counts as empty; the
 // save time is known when "savedAt" is a whole number of milliseconds.
