@@ -119,7 +119,9 @@ std::optional<LocalDay> backup_file_day(std::string_view file_name) {
 std::string day_file_name(const DayFile& file) {
   if (file.version == 1) return backup_file_name(file.day);
   std::string name = backup_file_name(file.day);
-  name.insert(kDayLength, "." + std::to_string(file.version));
+  const std::string version = std::to_string(file.version);
+  name.insert(kDayLength, 1, '.');
+  name.insert(kDayLength + 1, version);
   return name;
 }
 
