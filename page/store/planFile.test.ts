@@ -180,7 +180,8 @@ describe('the confirmation', () => {
   it.each([
     [12, 3, 8, 'Replace your plan with the one from Mon Dec 14 2026? It has 12 tasks, 3 goals and 8 scheduled blocks.'],
     [1, 1, 1, 'Replace your plan with the one from Mon Dec 14 2026? It has 1 task, 1 goal and 1 scheduled block.'],
-    [0, 0, 0, 'Replace your plan with the one from Mon Dec 14 2026? It has 0 tasks, 0 goals and 0 scheduled blocks.'],
+    [0, 0, 0, 'Replace your plan with the one from Mon Dec 14 2026? It has 0 tasks and 0 scheduled blocks.'],
+    [4, 0, 2, 'Replace your plan with the one from Mon Dec 14 2026? It has 4 tasks and 2 scheduled blocks.'],
   ])('counts %i tasks, %i goals and %i blocks', (tasks, goals, blocks, question) => {
     expect(restoreQuestion(restored(planFileText(lists(tasks, goals, blocks), SAVED_AT)))).toBe(question);
   });

@@ -120,10 +120,11 @@ function count(n: number, one: string, many: string): string {
 /** The confirmation's question: what will replace what. */
 export function restoreQuestion(plan: PlanFile): string {
   const { brainDumpTasks, goalTasks, scheduledTasks } = plan.lists;
-  return (
-    `Replace your plan with the one from ${plan.day}? It has ${count(brainDumpTasks.length, 'task', 'tasks')}, ` +
-    `${count(goalTasks.length, 'goal', 'goals')} and ${count(scheduledTasks.length, 'scheduled block', 'scheduled blocks')}.`
-  );
+  const tasks = count(brainDumpTasks.length, 'task', 'tasks');
+  const blocks = count(scheduledTasks.length, 'scheduled block', 'scheduled blocks');
+  // Goals are named only when the file holds some: no view of the planner shows a list of them.
+  const contents = goalTasks.length === 0 ? `${tasks} and ${blocks}` : `${tasks}, ${count(goalTasks.length, 'goal', 'goals')} and ${blocks}`;
+  return `Replace your plan with the one from ${plan.day}? It has ${contents}.`;
 }
 
 export const RESTORE_REFUSED_TITLE = 'Plan not restored';
