@@ -75,10 +75,30 @@ describe('the command line', () => {
     expect(stdout).toMatch(/--restore FILE +Open the window/);
   });
 
+  it.each([
+    [['--exprot', 'f.json'], "dayloft: unknown option '--exprot' (see --help)\n"],
+    [['--add-calender', 'x.ics'], "dayloft: unknown option '--add-calender' (see --help)\n"],
+    [['-v'], "dayloft: unknown option '-v' (see --help)\n"],
+  ])('%j names the unknown option in one line and exits 2, before any display is needed', async (args, line) => {
+    const noDisplay = { ...process.env };
+    delete noDisplay.DISPLAY;
+    delete noDisplay.WAYLAND_DISPLAY;
+    const { code, stderr } = await launchApp(hostBinary('dayloft'), args, noDisplay).exit;
+    expect([code, stderr]).toEqual([2, line]);
+  });
+
+  it('--version prints the version, with no display needed', async () => {
+    const noDisplay = { ...process.env };
+    delete noDisplay.DISPLAY;
+    delete noDisplay.WAYLAND_DISPLAY;
+    const { stdout } = await run(hostBinary('dayloft'), ['--version'], { env: noDisplay });
+    expect(stdout).toBe(`dayloft ${JSON.parse(readFileSync('package.json', 'utf8')).version}\n`);
+  });
+
   it('--export with no window running writes the stored plan and exits 0 without showing a window', async () => {
     const storage = await seeded(3);
     const out = join(home!.root, 'plan.json');
-    const app = launchApp(hostBinary('dayloft'), ['--export', out, '--unknown', 'extra'], env());
+    const app = launchApp(hostBinary('dayloft'), ['--export', out, 'extra'], env());
     const seen = new Set<string>();
     const watch = setInterval(() => void dayloftWindows().then((ids) => ids.forEach((id) => seen.add(id))), 100);
     const { code, stderr } = await app.exit;
@@ -97,7 +117,7 @@ describe('the command line', () => {
     bus = await startSessionBus();
     const { code, stderr } = await launchApp(hostBinary('dayloft'), ['--export'], env()).exit;
     expect(code).toBe(2);
-    expect(stderr).toBe('dayloft: --export needs a file name\n');
+    expect(stderr).toBe('dayloft: --export needs a file name (see --help)\n');
   }, 60_000);
 });
 

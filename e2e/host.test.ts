@@ -48,7 +48,7 @@ describe('the dayloft executable', () => {
   });
 
   test('extra command-line arguments change nothing', async () => {
-    const app = launch(['--display=:0', '--name=Other', '--gapplication-service', 'dayloft://localhost/elsewhere', '-v']);
+    const app = launch(['--display=:0', '--name=Other', '--gapplication-service', 'dayloft://localhost/elsewhere']);
     const id = await mainWindow();
     const g = await geometry(id);
     expect(g.width).toBe(244);

@@ -77,6 +77,21 @@ bool take_option(std::string_view name, const std::vector<std::string>& args, st
   return false;
 }
 
+// The options GTK and GApplication define. The app ignores them (the window's
+// display is the environment's), but a desktop may pass them: D-Bus
+// activation starts it with --gapplication-service.
+bool toolkit_option(std::string_view arg) {
+  static constexpr std::string_view kOptions[] = {
+      "--gapplication-service", "--gapplication-app-id", "--display", "--screen", "--name", "--class",
+      "--gdk-debug", "--gdk-no-debug", "--gtk-module", "--gtk-debug", "--gtk-no-debug", "--g-fatal-warnings", "--sync",
+  };
+  const std::string_view name = arg.substr(0, arg.find('='));
+  for (std::string_view option : kOptions) {
+    if (name == option) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 PlanPost read_plan_post(const PlanPostRequest& request, std::string_view origin) {
@@ -262,10 +277,19 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
       line.help = true;
       continue;
     }
+    if (arg == "--version") {
+      line.version = true;
+      continue;
+    }
     if (take_option("export", args, i, line.export_file, line.problem)) continue;
     if (take_option("add-calendar", args, i, line.add_calendar, line.problem, "a file or an address")) continue;
-    take_option("restore", args, i, line.restore_file, line.problem);
+    if (take_option("restore", args, i, line.restore_file, line.problem)) continue;
+    if (arg.size() > 1 && arg[0] == '-' && !toolkit_option(arg) && !line.problem) {
+      // "--exprot f.json" must not end with status 0 having done nothing.
+      line.problem = "unknown option '" + std::string(arg) + "'";
+    }
   }
+  if (line.problem) *line.problem += " (see --help)";
   return line;
 }
 
@@ -291,6 +315,7 @@ std::string command_line_help(std::string_view program) {
          "\n"
          "Options:\n"
          "  -h, --help          Show this help and exit\n"
+         "  --version           Show the version and exit\n"
          "  --export FILE       Write the current plan to FILE and exit\n"
          "  --restore FILE      Open the window and offer to replace the plan with FILE's\n"
          "  --add-calendar FILE-OR-ADDRESS\n"

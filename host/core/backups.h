@@ -163,14 +163,18 @@ std::string restore_refusal_script(std::string_view file_name, std::string_view 
 // separators JavaScript once refused are escaped.
 std::string json_string(std::string_view utf8);
 
-// What the command line asks of the running application. Arguments other
-// than these options are ignored, as they always were.
+// What the command line asks of the running application. An option that is
+// neither the app's own nor one of those GTK and GApplication define (which
+// the app ignores, as it always has) is a mistake; other arguments are ignored.
 struct CommandLine {
   bool help = false;
+  bool version = false;
   std::optional<std::string> export_file;   // --export FILE
   std::optional<std::string> restore_file;  // --restore FILE
   std::optional<std::string> add_calendar;  // --add-calendar FILE-OR-ADDRESS
-  std::optional<std::string> problem;       // an option given without its value
+  // An option given without its value, or one the app does not know; said
+  // with a pointer to --help.
+  std::optional<std::string> problem;
 };
 
 // Reads the arguments after the program's name.

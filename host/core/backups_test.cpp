@@ -313,7 +313,7 @@ TEST(PlanFileSize, FilesOverFiveMebibytesAreRefused) {
   EXPECT_EQ(plan_file_size_refusal(5 * 1024 * 1024 + 1), "it is larger than 5 MiB");
 }
 
-TEST(CommandLine, ReadsTheOptionsAndIgnoresTheRest) {
+TEST(CommandLine, ReadsTheOptionsRefusesUnknownOnesAndIgnoresTheRest) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -325,25 +325,31 @@ TEST(CommandLine, ReadsTheOptionsAndIgnoresTheRest) {
   };
   const Case cases[] = {
       {"nothing", {}, false, {}, {}, {}},
-      {"unknown arguments", {"--display=:0", "extra", "-x"}, false, {}, {}, {}},
+      {"the toolkit's options and other arguments", {"--display=:0", "--display", ":1", "--gapplication-service", "--name=x", "extra"},
+       false, {}, {}, {}},
+      {"an unknown short option", {"extra", "-x"}, false, {}, {}, "unknown option '-x' (see --help)"},
+      {"a misspelt option", {"--exprot", "f.json"}, false, {}, {}, "unknown option '--exprot' (see --help)"},
+      {"a misspelt option with its value", {"--add-calender=x"}, false, {}, {}, "unknown option '--add-calender=x' (see --help)"},
+      {"the first of two mistakes", {"--exprot", "--add-calender"}, false, {}, {}, "unknown option '--exprot' (see --help)"},
       {"help", {"--help"}, true, {}, {}, {}},
       {"short help", {"-h"}, true, {}, {}, {}},
       {"export with a separate file", {"--export", "plan.json"}, false, "plan.json", {}, {}},
       {"export with an equals sign", {"--export=/tmp/a b.json"}, false, "/tmp/a b.json", {}, {}},
       {"restore", {"--restore", "2026-12-14.json"}, false, {}, "2026-12-14.json", {}},
       {"a file named like an option", {"--export", "--restore"}, false, "--restore", {}, {}},
-      {"among unknown ones", {"-v", "--restore=x.json", "more"}, false, {}, "x.json", {}},
-      {"export without its file", {"--export"}, false, {}, {}, "--export needs a file name"},
-      {"restore with an empty file", {"--restore="}, false, {}, {}, "--restore needs a file name"},
-      {"an empty next argument", {"--restore", ""}, false, {}, {}, "--restore needs a file name"},
-      {"after -- nothing is an option", {"--", "--export", "x"}, false, {}, {}, {}},
-      {"a longer option is not ours", {"--exported", "x"}, false, {}, {}, {}},
+      {"among other arguments", {"--class=x", "--restore=x.json", "more"}, false, {}, "x.json", {}},
+      {"export without its file", {"--export"}, false, {}, {}, "--export needs a file name (see --help)"},
+      {"restore with an empty file", {"--restore="}, false, {}, {}, "--restore needs a file name (see --help)"},
+      {"an empty next argument", {"--restore", ""}, false, {}, {}, "--restore needs a file name (see --help)"},
+      {"after -- nothing is an option", {"--", "--export", "x", "-v"}, false, {}, {}, {}},
+      {"a longer option is not ours", {"--exported", "x"}, false, {}, {}, "unknown option '--exported' (see --help)"},
+      {"a lone dash is no option", {"-"}, false, {}, {}, {}},
       {"a calendar file", {"--add-calendar", "work.ics"}, false, {}, {}, {}, "work.ics"},
       {"a subscription with an equals sign", {"--add-calendar=webcal://example.org/a?b=c"}, false, {}, {}, {},
        "webcal://example.org/a?b=c"},
       {"a calendar beside an export", {"--add-calendar", "a.ics", "--export", "p.json"}, false, "p.json", {}, {}, "a.ics"},
-      {"a calendar without its value", {"--add-calendar"}, false, {}, {}, "--add-calendar needs a file or an address"},
-      {"a calendar with an empty value", {"--add-calendar="}, false, {}, {}, "--add-calendar needs a file or an address"},
+      {"a calendar without its value", {"--add-calendar"}, false, {}, {}, "--add-calendar needs a file or an address (see --help)"},
+      {"a calendar with an empty value", {"--add-calendar="}, false, {}, {}, "--add-calendar needs a file or an address (see --help)"},
   };
   for (const Case& c : cases) {
     const CommandLine line = parse_command_line(c.args);
@@ -365,10 +371,16 @@ TEST(CommandLine, ReadsTheOptionsAndIgnoresTheRest) {
   }
 }
 
+TEST(CommandLine, VersionIsAnOptionOfItsOwn) {
+  EXPECT_TRUE(parse_command_line({"--version"}).version);
+  EXPECT_FALSE(parse_command_line({"--help"}).version);
+  EXPECT_EQ(parse_command_line({"--version"}).problem, std::nullopt);
+}
+
 TEST(CommandLine, OnlyTheAppsOwnOptionsAreForwarded) {
   EXPECT_EQ(forwarded_arguments(parse_command_line({"--gapplication-service", "--display=:0", "dayloft://localhost/x"})),
             std::vector<std::string>{});
-  EXPECT_EQ(forwarded_arguments(parse_command_line({"--name=Other", "--restore=a b.json", "-v", "--export", "p.json"})),
+  EXPECT_EQ(forwarded_arguments(parse_command_line({"--name=Other", "--restore=a b.json", "x", "--export", "p.json"})),
             (std::vector<std::string>{"--export", "p.json", "--restore", "a b.json"}));
 }
 
@@ -378,6 +390,7 @@ TEST(CommandLine, HelpNamesEveryOption) {
   EXPECT_NE(help.find("--export FILE"), std::string::npos);
   EXPECT_NE(help.find("--restore FILE"), std::string::npos);
   EXPECT_NE(help.find("--add-calendar FILE-OR-ADDRESS"), std::string::npos);
+  EXPECT_NE(help.find("--version"), std::string::npos);
 }
 
 TEST(JsonString, ReadsBackAsTheSameText) {

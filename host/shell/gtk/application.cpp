@@ -177,6 +177,10 @@ ShellOutcome run_shell(HostContext context, int argc, char** argv) {
     std::fputs(command_line_help(context.identity.product_name).c_str(), stdout);
     return {0, std::nullopt};
   }
+  if (request.version) {
+    std::printf("%s %s\n", context.identity.product_name.c_str(), context.identity.version.c_str());
+    return {0, std::nullopt};
+  }
   if (request.problem) {
     std::fprintf(stderr, "%s: %s\n", context.identity.product_name.c_str(), request.problem->c_str());
     return {2, std::nullopt};
