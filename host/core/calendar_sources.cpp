@@ -269,18 +269,32 @@ std::string day_json(calendar::LocalDay day, const std::vector<SourceDay>& sourc
     const calendar::Event* event;
     const std::string* source;
   };
-  std::vector<Row> rows;
+  // Each source's events in the order they are given, and its share.
+  std::vector<std::vector<Row>> given(sources.size());
   std::size_t more = 0;
-  for (const SourceDay& source : sources) {
-    for (const calendar::Event& event : source.events) rows.push_back({&event, &source.label});
-    more += source.left_out;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    for (const calendar::Event& event : sources[i].events) given[i].push_back({&event, &sources[i].label});
+    std::stable_sort(given[i].begin(), given[i].end(),
+                     [](const Row& a, const Row& b) { return given_before(*a.event, *b.event); });
+    more += sources[i].left_out;
   }
-  if (rows.size() > kDayEventLimit) {
-    // The sources' own cuts kept their first in the same order, so the first
-    // of all are among the rows.
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return given_before(*a.event, *b.event); });
-    more += rows.size() - kDayEventLimit;
-    rows.resize(kDayEventLimit);
+  // The shares, smallest source first: each takes at most an even part of
+  // the room left, and what it leaves goes to the larger ones after it.
+  std::vector<std::size_t> smallest_first(sources.size());
+  for (std::size_t i = 0; i < smallest_first.size(); ++i) smallest_first[i] = i;
+  std::stable_sort(smallest_first.begin(), smallest_first.end(),
+                   [&given](std::size_t a, std::size_t b) { return given[a].size() < given[b].size(); });
+  std::vector<std::size_t> share(sources.size());
+  std::size_t room = kDayEventLimit;
+  for (std::size_t n = 0; n < smallest_first.size(); ++n) {
+    const std::size_t i = smallest_first[n];
+    share[i] = std::min(given[i].size(), room / (smallest_first.size() - n));
+    more += given[i].size() - share[i];
+    room -= share[i];
+  }
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    rows.insert(rows.end(), given[i].begin(), given[i].begin() + static_cast<std::ptrdiff_t>(share[i]));
   }
   std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return by_start(*a.event, *b.event); });
   std::string out = "{\"day\":\"" + day_text(day) + "\",\"events\":[";

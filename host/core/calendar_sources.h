@@ -158,10 +158,10 @@ std::string paused_notice(std::string_view product, std::string_view title);
 // can show and no page should have to lay out. The rest are only counted.
 inline constexpr std::size_t kDayEventLimit = 200;
 
-// The order in which a day's events earn their place among those given:
-// accepted ones before declined ones (which the page leaves out anyway),
-// all-day ones (one line under the date, however many) before timed ones,
-// then the earliest first, as the schedule is read from its top.
+// The order in which a source's events of a day earn their place among those
+// given: accepted ones before declined ones (which the page leaves out
+// anyway), all-day ones (one line under the date, however many) before timed
+// ones, then the earliest first, as the schedule is read from its top.
 bool given_before(const calendar::Event& a, const calendar::Event& b);
 
 // Keeps the first `limit` of `events` in that order and returns how many
@@ -205,9 +205,11 @@ struct SourceDay {
 };
 
 // The JSON the page gets for `day`: the events of all sources, ordered by
-// start, each with its source's label, at most kDayEventLimit of them (chosen
-// by given_before) with the count of the others, and one error per failing
-// source.
+// start, each with its source's label, and one error per failing source. Of
+// more than kDayEventLimit events, the limit is shared out evenly among the
+// sources (what one source leaves of its share goes to the others), each
+// giving its first by given_before: a calendar that floods the day never
+// crowds out the meetings of the others. "more" counts the events left out.
 //   {"day":"2026-03-29","events":[{"source":"Work","title":"Stand-up",
 //    "start":1774771200000,"end":1774773000000,"allDay":false,"declined":false}],
 //    "more":0,"errors":[{"source":"Team","error":"the server refused access (HTTP 403)"}]}

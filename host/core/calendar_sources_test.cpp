@@ -310,9 +310,9 @@ TEST(CalendarDayJson, EventsOfAllSourcesInOrderAndOneErrorPerFailingSource) {
 }
 
 // A day of more events than the page takes: each source keeps its first in
-// the order they are given, and the page gets the first of all of them, in
+// the order they are given, and the page gets an even share of each, in
 // order of start, with the count of the others.
-TEST(CalendarDayJson, AtMostTheLimitAreGivenAcceptedAllDayAndEarliestFirst) {
+TEST(CalendarDayJson, AtMostTheLimitAreGivenSharedAmongTheSources) {
   constexpr std::int64_t kHour = 3'600'000;
   const auto timed = [](std::string title, std::int64_t start, bool declined = false) {
     return calendar::Event{std::move(title), start, start + 1'000, false, declined};
@@ -334,17 +334,38 @@ TEST(CalendarDayJson, AtMostTheLimitAreGivenAcceptedAllDayAndEarliestFirst) {
   EXPECT_EQ(keep_given(few), 0u);
   EXPECT_EQ(few[0].title, "b");  // under the limit, untouched
 
-  // Across sources: another source's earlier meeting takes a tick's place,
+  // Beside the flood, another source's meetings all stay, late as they are,
   // and the ticks left out by the source's own cut are counted too.
-  const std::vector<SourceDay> sources = {{"Flood", cut, "", left_out}, {"Work", {timed("Early", 7 * kHour)}, ""}};
+  const std::vector<SourceDay> sources = {
+      {"Flood", cut, "", left_out},
+      {"Work", {timed("Early", 7 * kHour), timed("Late", 19 * kHour)}, ""},
+  };
   const std::string json = day_json({2026, 11, 24}, sources);
-  EXPECT_NE(json.find("\"more\":" + std::to_string(flood.size() - kDayEventLimit + 1) + ","), std::string::npos);
-  std::size_t given = 0;
-  for (std::size_t at = json.find("\"title\""); at != std::string::npos; at = json.find("\"title\"", at + 1)) ++given;
-  EXPECT_EQ(given, kDayEventLimit);
+  EXPECT_NE(json.find("\"more\":" + std::to_string(flood.size() - kDayEventLimit + 2) + ","), std::string::npos);
+  const auto count = [&json](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = json.find(what); at != std::string::npos; at = json.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\"title\""), kDayEventLimit);
+  EXPECT_EQ(count("\"title\":\"Tick\""), kDayEventLimit - 3);
   EXPECT_LT(json.find("\"Holiday\""), json.find("\"Early\""));  // in order of start
   EXPECT_LT(json.find("\"Early\""), json.find("\"Tick\""));
+  EXPECT_LT(json.find("\"Tick\""), json.find("\"Late\""));
   EXPECT_EQ(json.find("Declined"), std::string::npos);
+
+  // Three floods share the room evenly; what a small one leaves goes to the others.
+  const std::vector<calendar::Event> ticks(cut.begin() + 1, cut.end());
+  const std::vector<SourceDay> floods = {{"A", ticks, ""}, {"B", ticks, ""}, {"C", ticks, ""}, {"D", {timed("x", 0)}, ""}};
+  const std::string shared = day_json({2026, 11, 24}, floods);
+  std::vector<std::size_t> shares;
+  for (const std::string source : {"A", "B", "C", "D"}) {
+    std::size_t n = 0;
+    const std::string what = "\"source\":\"" + source + "\"";
+    for (std::size_t at = shared.find(what); at != std::string::npos; at = shared.find(what, at + 1)) ++n;
+    shares.push_back(n);
+  }
+  EXPECT_EQ(shares, (std::vector<std::size_t>{66, 66, 67, 1}));
 }
 
 TEST(CalendarSourceAnswer, WhatCameInsteadOfACalendarIsSaidWithoutTheBody) {

@@ -42,9 +42,10 @@ Answer json_answer(int status, std::string body) {
 }  // namespace
 
 void install_calendars(Shell& shell) {
-  g_autofree gchar* config = g_build_filename(g_get_user_config_dir(), shell.context.identity.identifier.c_str(), nullptr);
+  g_autofree gchar* settings =
+      g_build_filename(g_get_user_config_dir(), shell.context.identity.identifier.c_str(), kSourcesFile, nullptr);
   CalendarStore::Options options;
-  options.settings_file = join_path(config, kSourcesFile);
+  options.settings_file = settings;
   options.cache_folder = join_path(shell.folders.data, kCopiesFolder);
   if (shell.variant.calendar_budget) options.budget = *shell.variant.calendar_budget;
   shell.calendars = std::make_unique<CalendarStore>(std::move(options), [&shell] { sources_changed(shell); });
@@ -103,16 +104,43 @@ void paused_bar_answered(GtkInfoBar*, gint response, gpointer data) {
 
 }  // namespace
 
-GtkWidget* make_paused_bar(Shell& shell) {
+GtkWidget* make_paused_bar(Shell& shell, bool narrow) {
   GtkWidget* bar = gtk_info_bar_new();
   gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_WARNING);
   GtkWidget* text = gtk_label_new(nullptr);
   gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
   gtk_label_set_xalign(GTK_LABEL(text), 0);
-  gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(bar))), text);
-  gtk_widget_show(text);
-  gtk_info_bar_add_button(GTK_INFO_BAR(bar), "_Resume", kResume);
-  GtkWidget* remove = gtk_info_bar_add_button(GTK_INFO_BAR(bar), "_Remove", kRemove);
+  GtkWidget* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(bar));
+  GtkWidget* remove = nullptr;
+  if (narrow) {
+    // The main window is as narrow as the page: the buttons go under the
+    // text, one above the other, a long title cut short rather than widen it.
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+    gtk_label_set_max_width_chars(GTK_LABEL(text), 1);  // wraps at the width it is given
+    GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    for (const auto& [label, response] : {std::pair{"_Resume", kResume}, std::pair{"_Remove", kRemove}}) {
+      GtkWidget* button = gtk_button_new_with_mnemonic(label);
+      GtkLabel* shown = GTK_LABEL(gtk_bin_get_child(GTK_BIN(button)));
+      gtk_label_set_ellipsize(shown, PANGO_ELLIPSIZE_END);
+      gtk_label_set_max_width_chars(shown, 1);  // asks for no width: takes what the bar gives
+      g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkWidget* button, gpointer bar) {
+        gtk_info_bar_response(GTK_INFO_BAR(bar),
+                              GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "response")));
+      }), bar);
+      g_object_set_data(G_OBJECT(button), "response", GINT_TO_POINTER(response));
+      gtk_box_pack_start(GTK_BOX(buttons), button, TRUE, TRUE, 0);
+      remove = button;
+    }
+    gtk_box_pack_start(GTK_BOX(column), text, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(column), buttons, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(content), column, TRUE, TRUE, 0);
+    gtk_widget_show_all(column);
+  } else {
+    gtk_container_add(GTK_CONTAINER(content), text);
+    gtk_widget_show(text);
+    gtk_info_bar_add_button(GTK_INFO_BAR(bar), "_Resume", kResume);
+    remove = gtk_info_bar_add_button(GTK_INFO_BAR(bar), "_Remove", kRemove);
+  }
   g_object_set_data(G_OBJECT(bar), "text", text);
   g_object_set_data(G_OBJECT(bar), "remove", remove);
   g_signal_connect(bar, "response", G_CALLBACK(paused_bar_answered), &shell);
@@ -125,10 +153,14 @@ void refresh_paused_bar(Shell& shell, GtkWidget* bar) {
   const CalendarSource* paused = shell.calendars ? shell.calendars->paused() : nullptr;
   if (paused) {
     const std::string title = paused->title().title;
+    // The app as the user knows it: its window's title.
+    const std::string& app = shell.window_config ? shell.window_config->title : shell.context.identity.product_name;
     gtk_label_set_text(GTK_LABEL(g_object_get_data(G_OBJECT(bar), "text")),
-                       calendars::paused_notice(shell.context.identity.product_name, title).c_str());
-    gtk_button_set_label(GTK_BUTTON(g_object_get_data(G_OBJECT(bar), "remove")),
-                         ("_Remove \u201C" + without_mnemonics(title) + "\u201D").c_str());
+                       calendars::paused_notice(app, title).c_str());
+    // The button's own label, so that its ellipsizing stays.
+    GtkWidget* remove = GTK_WIDGET(g_object_get_data(G_OBJECT(bar), "remove"));
+    gtk_label_set_text_with_mnemonic(GTK_LABEL(gtk_bin_get_child(GTK_BIN(remove))),
+                                     ("_Remove \u201C" + without_mnemonics(title) + "\u201D").c_str());
   }
   gtk_widget_set_visible(bar, paused != nullptr);
 }

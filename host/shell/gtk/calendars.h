@@ -44,9 +44,9 @@ void refresh_calendars_window(Shell& shell);
 
 // A warning bar telling that the last run closed while reading a calendar
 // and that calendars are paused, with "Resume" and "Remove …"; hidden
-// otherwise. Packed into `column` (the main window's, or the Calendars
-// window's) and kept up to date with the store.
-GtkWidget* make_paused_bar(Shell& shell);
+// otherwise. For the main window (`narrow`, its buttons under the text) or
+// the Calendars window; kept up to date with the store by the caller.
+GtkWidget* make_paused_bar(Shell& shell, bool narrow);
 void refresh_paused_bar(Shell& shell, GtkWidget* bar);
 
 // Writes the schedule's blocks, from the plan the page last sent, to `file`

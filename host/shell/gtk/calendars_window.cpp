@@ -224,7 +224,7 @@ void show_calendars_window(Shell& shell) {
   gtk_window_set_titlebar(GTK_WINDOW(window), header);
 
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  shell.calendars_bar = make_paused_bar(shell);
+  shell.calendars_bar = make_paused_bar(shell, false);
   gtk_box_pack_start(GTK_BOX(content), shell.calendars_bar, FALSE, FALSE, 0);
   GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);

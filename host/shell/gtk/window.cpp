@@ -142,7 +142,7 @@ void open_window(Shell& shell, const WindowConfig& config) {
   watch_view(shell, view.get());
   GtkBox* column = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   add_notices(shell, column, view.get());
-  shell.notices.calendar_bar = make_paused_bar(shell);
+  shell.notices.calendar_bar = make_paused_bar(shell, true);
   gtk_box_pack_start(column, shell.notices.calendar_bar, FALSE, FALSE, 0);
   load_page_when_ready(shell);
 
