@@ -6,7 +6,8 @@
 // lateness of the timer (what a user would feel, the machine's other work
 // included), the longest the main thread itself held the loop between two
 // polls (in its own processor time: what the calendars cost it, whatever
-// else the machine does), and how long the phase took; the loop
+// else the machine does), the longest it waited for a processor meanwhile
+// (what the machine's other work cost it), and how long the phase took; the loop
 // alone, with no calendar work, first and last, says what the machine itself
 // costs the timer meanwhile.
 //
@@ -127,11 +128,24 @@ class Stalls {
 // lengthen.
 Clock::duration longest_held{};
 Clock::duration polled{};  // the thread's processor time when the last poll returned
+// And the longest it waited for a processor meanwhile, ready to run (the
+// kernel's count of the thread's time on a run queue): the machine's part.
+Clock::duration longest_queued{};
+Clock::duration queued{};  // the thread's time on a run queue when the last poll returned
 
 Clock::duration thread_time() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
   return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+Clock::duration queue_time() {
+  unsigned long long running = 0, waiting = 0;
+  if (FILE* stat = std::fopen("/proc/thread-self/schedstat", "r")) {
+    if (std::fscanf(stat, "%llu %llu", &running, &waiting) != 2) waiting = 0;
+    std::fclose(stat);
+  }
+  return std::chrono::nanoseconds(waiting);
 }
 
 // One iteration of the default context, done by hand so that the wait for
@@ -149,8 +163,10 @@ void iterate() {
     fds.resize(static_cast<std::size_t>(count));
   }
   longest_held = std::max(longest_held, thread_time() - polled);
+  longest_queued = std::max(longest_queued, queue_time() - queued);
   g_main_context_get_poll_func(context)(fds.data(), static_cast<guint>(count), timeout);
   polled = thread_time();
+  queued = queue_time();
   if (g_main_context_check(context, priority, fds.data(), count)) g_main_context_dispatch(context);
   g_main_context_release(context);
 }
@@ -167,6 +183,8 @@ void measure(Stalls& stalls, const std::string& name, const std::function<void()
   stalls.reset();
   longest_held = {};
   polled = thread_time();
+  longest_queued = {};
+  queued = queue_time();
   const Clock::time_point start = Clock::now();
   phase();
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -174,8 +192,9 @@ void measure(Stalls& stalls, const std::string& name, const std::function<void()
   // once more, late by as long.
   const int ticks = stalls.ticks();
   spin_until([&stalls, ticks] { return stalls.ticks() > ticks; });
-  std::printf("%-44s worst stall %7.1f ms   longest held %7.1f ms   %6.1f s\n", name.c_str(), stalls.worst_ms(),
-              std::chrono::duration<double, std::milli>(longest_held).count(), seconds);
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  std::printf("%-42s stall %7.1f ms  held %7.1f ms  queued %7.1f ms  %6.1f s\n", name.c_str(), stalls.worst_ms(),
+              ms(longest_held), ms(longest_queued), seconds);
   std::fflush(stdout);
 }
 
