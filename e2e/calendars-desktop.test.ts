@@ -39,6 +39,8 @@ function writeSources(sources: Source[]): string {
 }
 
 const marker = () => join(desktop.home.env.XDG_DATA_HOME, APP_ID, 'calendars', 'reading-now');
+// Where a start that finds the marker keeps it until the user answers.
+const pausedMarker = () => join(desktop.home.env.XDG_DATA_HOME, APP_ID, 'calendars', 'reading-paused');
 const named = (location: string) => `${createHash('sha256').update(location).digest('hex')}\n`;
 const showing = async (match: (text: string) => boolean) => (await accessibles()).some((a) => match(a.name) || match(a.text));
 
@@ -90,12 +92,13 @@ describe('a run that dies while it reads a calendar', () => {
     await untilAccessible('Add task', (a) => a.role === 'push button' && a.name === 'Add task', 90_000);
     // Paused: the page is drawn and asks for its day, and gets no meeting.
     expect(await showing((t) => t === REVIEW)).toBe(false);
-    expect(readFileSync(marker(), 'utf8')).toBe(named(big));
+    expect(readFileSync(pausedMarker(), 'utf8')).toBe(named(big));
     await clickAt(await untilAccessible('Resume', (a) => a.role === 'push button' && a.name === 'Resume'));
     await untilAccessible('the meeting, read once resumed', (a) => a.name === REVIEW);
     expect(await showing((t) => t === notice)).toBe(false);
     await quit(app);
     expect(existsSync(marker())).toBe(false);  // a quit is no crash
+    expect(existsSync(pausedMarker())).toBe(false);
 
     await killWhileReading(big);
     app = desktop.launch();

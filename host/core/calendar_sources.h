@@ -149,6 +149,10 @@ std::string source_key(std::string_view location);
 // being read; found at start, it means that the last run died reading the
 // source it names, and calendars start paused.
 inline constexpr std::string_view kReadingMarkerName = "reading-now";
+// The marker of such a death, kept under this name (whatever else is read
+// meanwhile) until the user resumes reading or removes that source: every
+// start until then is paused.
+inline constexpr std::string_view kPausedMarkerName = "reading-paused";
 
 // The warning of a start after such a death, naming the source by its title.
 std::string paused_notice(std::string_view product, std::string_view title);

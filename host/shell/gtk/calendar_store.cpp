@@ -119,14 +119,21 @@ void CalendarStore::load() {
     }
   }
   // A marker naming a source: the last run died while reading it, and
-  // reading it again would most likely do the same at every start.
-  const FileRead marker = read_regular_file(marker_path(), 256);
+  // reading it again would most likely do the same at every start. It is
+  // kept apart from the markers of this run's reads until the user answers.
+  const std::string paused_marker = cache_path(std::string(calendars::kPausedMarkerName));
+  FileRead marker = read_regular_file(marker_path(), 256);
+  if (marker.outcome == FileRead::Outcome::kRead) {
+    g_rename(marker_path().c_str(), paused_marker.c_str());
+  } else {
+    marker = read_regular_file(paused_marker, 256);
+  }
   if (marker.outcome == FileRead::Outcome::kRead) {
     const std::string key(marker.text.substr(0, marker.text.find('\n')));
     for (const std::shared_ptr<CalendarSource>& source : sources_) {
       if (calendars::source_key(source->location) == key) paused_ = source->id;
     }
-    if (!paused_) worker_.post([](WorkerSide& side) { side.forget_past_marker(); });
+    if (!paused_) g_unlink(paused_marker.c_str());  // a source removed since
   }
   for (const std::shared_ptr<CalendarSource>& source : sources_) {
     if (paused_) {
@@ -151,7 +158,7 @@ const CalendarSource* CalendarStore::paused() const { return paused_ ? find(*pau
 
 void CalendarStore::resume() {
   paused_.reset();
-  worker_.post([](WorkerSide& side) { side.forget_past_marker(); });
+  g_unlink(cache_path(std::string(calendars::kPausedMarkerName)).c_str());
   for (const std::shared_ptr<CalendarSource>& source : sources_) {
     if (!source->held) continue;
     source->held = false;

@@ -282,7 +282,8 @@ TEST_F(CalendarStoreTest, TheSourceBeingReadIsNamedByAMarkerThatAQuitTakesAway) 
 
 // A marker found at start: the last run died reading the source it names.
 // Nothing is read or fetched until the user resumes or removes that source,
-// and a quit before that keeps the marker for the next start.
+// and a quit before that (even after reading a calendar added meanwhile)
+// keeps the start after it paused too.
 TEST_F(CalendarStoreTest, AStartAfterADeathInAReadReadsNothingUntilResumed) {
   Server server;
   open();
@@ -309,7 +310,13 @@ TEST_F(CalendarStoreTest, AStartAfterADeathInAReadReadsNothingUntilResumed) {
     // Asked of nothing: no read, no fetch, at both starts.
     EXPECT_EQ(log_->read(&ReaderLog::reads), reads);
     EXPECT_EQ(server.conditions.size(), fetches);
-    EXPECT_TRUE(g_file_test(marker().c_str(), G_FILE_TEST_EXISTS));
+    if (start == 0) {
+      // A calendar added meanwhile is read (its marker comes and goes) and
+      // the pause stays.
+      ASSERT_EQ(add(file_source(file("new.ics", kCalendar)), "New"), std::nullopt);
+      EXPECT_EQ(log_->read(&ReaderLog::reads), reads + 1);
+      EXPECT_NE(store.paused(), nullptr);
+    }
   }
 
   store_->resume();
@@ -317,8 +324,9 @@ TEST_F(CalendarStoreTest, AStartAfterADeathInAReadReadsNothingUntilResumed) {
   EXPECT_EQ(store_->paused(), nullptr);
   const std::string json = answer(kDay);
   EXPECT_NE(json.find("\"title\":\"Team meeting\""), std::string::npos) << json;
-  EXPECT_EQ(count(json, "\"title\""), 3u) << json;
+  EXPECT_EQ(count(json, "\"title\""), 4u) << json;
   EXPECT_FALSE(g_file_test(marker().c_str(), G_FILE_TEST_EXISTS));
+  EXPECT_FALSE(g_file_test(paused_marker().c_str(), G_FILE_TEST_EXISTS));
   store_.reset();
   EXPECT_EQ(open().paused(), nullptr);
 }

@@ -278,6 +278,10 @@ std::string CalendarStoreTest::marker() const {
   return join_path(cache_folder(), std::string(calendars::kReadingMarkerName));
 }
 
+std::string CalendarStoreTest::paused_marker() const {
+  return join_path(cache_folder(), std::string(calendars::kPausedMarkerName));
+}
+
 std::string CalendarStoreTest::file(const std::string& name, const std::string& text) const {
   const std::string path = join_path(folder_, name);
   EXPECT_TRUE(g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr));

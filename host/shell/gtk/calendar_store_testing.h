@@ -116,6 +116,7 @@ class CalendarStoreTest : public ::testing::Test {
   std::string cache_folder() const;
   std::string cached_copy(const std::string& address) const;
   std::string marker() const;
+  std::string paused_marker() const;
   std::string file(const std::string& name, const std::string& text) const;
   static calendars::SourceArgument subscription(const std::string& address) {
     return calendars::read_source_argument(address);

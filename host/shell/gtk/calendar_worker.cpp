@@ -161,12 +161,6 @@ bool WorkerSide::marked(const std::string& key, const std::function<void()>& rea
   return true;
 }
 
-void WorkerSide::forget_past_marker() {
-  Shared& shared = *shared_;
-  const std::lock_guard lock(shared.mutex);
-  if (!shared.marked && !shared.stopping) g_unlink(shared.marker.c_str());
-}
-
 CalendarWorker::CalendarWorker(std::string marker) : shared_(std::make_shared<Shared>(std::move(marker))) {
   thread_ = g_thread_new("calendars", work, new std::shared_ptr<Shared>(shared_));
 }

@@ -63,10 +63,6 @@ class WorkerSide {
   // `read` not run, once the worker is stopping.
   bool marked(const std::string& key, const std::function<void()>& read);
 
-  // Takes away a marker that no read of this run wrote: between jobs, one
-  // on disk is a past run's.
-  void forget_past_marker();
-
   // What the worker's thread shares with the main thread (calendar_worker.cpp).
   struct Shared;
   explicit WorkerSide(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
