@@ -78,7 +78,9 @@ CalendarStore::~CalendarStore() {
 void CalendarStore::stop() {
   stopped_ = true;
   worker_.stop();
-  for (const std::unique_ptr<Waiting>& waiting : waiting_) g_source_remove(waiting->timer);
+  for (const std::unique_ptr<Waiting>& waiting : waiting_) {
+    if (waiting->timer) g_source_remove(waiting->timer);
+  }
   waiting_.clear();
   std::vector<std::unique_ptr<Adding>> adding = std::move(adding_);
   adding_.clear();
