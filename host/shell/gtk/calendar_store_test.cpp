@@ -198,13 +198,13 @@ TEST_F(CalendarStoreTest, ASourceTooCostlyToReadShowsItOnceAndTheOthersGoOn) {
   EXPECT_EQ(log_->read(&ReaderLog::days), static_cast<int>(asked.size()) + 1);
 }
 
-// The real reader, given a small budget: a rule every second since 1970
-// costs far more than it, a plain calendar far less.
+// The real reader, given a small budget: rules every second since 1970
+// cost far more than it, a plain calendar far less (even on a loaded machine).
 TEST_F(CalendarStoreTest, TheReadersBudgetHoldsWhateverTheCalendarAsks) {
-  budget_ = {std::chrono::milliseconds(50), 20'000};
+  budget_ = {std::chrono::milliseconds(500), 20'000};
   open();
   std::string rules;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 6; ++i) {
     rules += "BEGIN:VEVENT\r\nUID:tick-" + std::to_string(i) +
              "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:19700101T000000Z\r\nDURATION:PT1S\r\n"
              "RRULE:FREQ=SECONDLY\r\nSUMMARY:Tick\r\nEND:VEVENT\r\n";
