@@ -204,7 +204,7 @@ TEST_F(CalendarStoreTest, TheReadersBudgetHoldsWhateverTheCalendarAsks) {
   budget_ = {std::chrono::milliseconds(500), 20'000};
   open();
   std::string rules;
-  for (int i = 0; i < 6; ++i) {
+  for (int i = 0; i < 10; ++i) {
     rules += "BEGIN:VEVENT\r\nUID:tick-" + std::to_string(i) +
              "\r\nDTSTAMP:20260101T000000Z\r\nDTSTART:19700101T000000Z\r\nDURATION:PT1S\r\n"
              "RRULE:FREQ=SECONDLY\r\nSUMMARY:Tick\r\nEND:VEVENT\r\n";
