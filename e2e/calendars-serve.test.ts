@@ -15,7 +15,7 @@ afterAll(() => server?.stop());
 
 it.each([
   ['a day with a fixture', '2026-11-24', 200, JSON.parse(readFileSync(join(FIXTURES, '2026-11-24.json'), 'utf8'))],
-  ['a day without one', '2026-11-25', 200, { day: '2026-11-25', events: [], errors: [] }],
+  ['a day without one', '2026-11-25', 200, { day: '2026-11-25', events: [], more: 0, errors: [] }],
   ['no such day', '2026-02-30', 400, { error: 'day=YYYY-MM-DD names no day' }],
 ])('%s', async (_, day, status, body) => {
   const response = await fetch(`${server.url}calendar/events?day=${day}`);

@@ -147,12 +147,15 @@ std::optional<std::chrono::seconds> refresh_wait(const std::vector<std::optional
   return std::max(std::chrono::seconds(1), std::chrono::duration_cast<std::chrono::seconds>(*next - now));
 }
 
-const calendar::DayEvents& DayMemo::events(calendar::LocalDay day, const std::string& zone,
-                                           const std::function<calendar::DayEvents()>& read) {
+const DayPart* DayMemo::find(calendar::LocalDay day, const std::string& zone) const {
+  const auto known = days_.find(std::make_tuple(day.year, day.month, day.day, zone));
+  return known == days_.end() ? nullptr : &known->second;
+}
+
+const DayPart& DayMemo::remember(calendar::LocalDay day, const std::string& zone, DayPart part) {
   auto key = std::make_tuple(day.year, day.month, day.day, zone);
-  if (auto known = days_.find(key); known != days_.end()) return known->second;
-  if (days_.size() >= kRememberedDays) days_.clear();
-  return days_.emplace(std::move(key), read()).first->second;
+  if (days_.size() >= kRememberedDays && !days_.count(key)) days_.clear();
+  return days_.insert_or_assign(std::move(key), std::move(part)).first->second;
 }
 
 std::string_view source_kind_name(SourceKind kind) { return kind == SourceKind::kFile ? "file" : "subscription"; }
@@ -204,18 +207,96 @@ ResponseJudgement judge_response(int status, bool have_copy, std::optional<std::
   return {Verdict::kFailed, "the server gave no calendar" + code};
 }
 
+bool given_before(const calendar::Event& a, const calendar::Event& b) {
+  return std::make_tuple(a.declined, !a.all_day, a.start_ms, a.end_ms, std::string_view(a.title)) <
+         std::make_tuple(b.declined, !b.all_day, b.start_ms, b.end_ms, std::string_view(b.title));
+}
+
+namespace {
+
+bool by_start(const calendar::Event& a, const calendar::Event& b) {
+  return std::tie(a.start_ms, a.end_ms) < std::tie(b.start_ms, b.end_ms);
+}
+
+}  // namespace
+
+std::size_t keep_given(std::vector<calendar::Event>& events, std::size_t limit) {
+  if (events.size() <= limit) return 0;
+  const std::size_t left_out = events.size() - limit;
+  std::nth_element(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(limit), events.end(), given_before);
+  events.resize(limit);
+  std::stable_sort(events.begin(), events.end(), by_start);
+  return left_out;
+}
+
+namespace {
+
+// `text` from its first character that is not white space, lower-cased, at most `length` bytes.
+std::string opening(std::string_view text, std::size_t length) {
+  std::size_t start = 0;
+  if (text.starts_with("\xEF\xBB\xBF")) start = 3;  // a byte-order mark
+  while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\r' || text[start] == '\n')) {
+    ++start;
+  }
+  return lower(text.substr(start, length));
+}
+
+}  // namespace
+
+std::string answer_refusal(std::string_view body, std::string_view reader_error) {
+  const std::string start = opening(body, 512);
+  if (start.empty()) return "the server's answer is empty";
+  if (start.starts_with("<")) return "the server's answer is not a calendar (it looks like a web page)";
+  if (start.starts_with("begin:vcard")) return "the server's answer is not a calendar (it is a contact card)";
+  return "the server's answer is not a calendar: " + std::string(reader_error);
+}
+
+std::string too_costly_problem(std::string_view reason) { return "too costly to read: " + std::string(reason); }
+
+std::string unreadable_problem(std::string_view reason) {
+  return "it is not a calendar that can be read: " + std::string(reason);
+}
+
+std::string source_key(std::string_view location) { return fence::sha256_hex(location); }
+
+std::string paused_notice(std::string_view product, std::string_view title) {
+  return std::string(product) + " closed while reading the calendar \u201C" + std::string(title) +
+         "\u201D. Calendars are paused.";
+}
+
 std::string day_json(calendar::LocalDay day, const std::vector<SourceDay>& sources) {
   struct Row {
     const calendar::Event* event;
     const std::string* source;
   };
-  std::vector<Row> rows;
-  for (const SourceDay& source : sources) {
-    for (const calendar::Event& event : source.events) rows.push_back({&event, &source.label});
+  // Each source's events in the order they are given, and its share.
+  std::vector<std::vector<Row>> given(sources.size());
+  std::size_t more = 0;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    for (const calendar::Event& event : sources[i].events) given[i].push_back({&event, &sources[i].label});
+    std::stable_sort(given[i].begin(), given[i].end(),
+                     [](const Row& a, const Row& b) { return given_before(*a.event, *b.event); });
+    more += sources[i].left_out;
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-    return std::tie(a.event->start_ms, a.event->end_ms) < std::tie(b.event->start_ms, b.event->end_ms);
-  });
+  // The shares, smallest source first: each takes at most an even part of
+  // the room left, and what it leaves goes to the larger ones after it.
+  std::vector<std::size_t> smallest_first(sources.size());
+  for (std::size_t i = 0; i < smallest_first.size(); ++i) smallest_first[i] = i;
+  std::stable_sort(smallest_first.begin(), smallest_first.end(),
+                   [&given](std::size_t a, std::size_t b) { return given[a].size() < given[b].size(); });
+  std::vector<std::size_t> share(sources.size());
+  std::size_t room = kDayEventLimit;
+  for (std::size_t n = 0; n < smallest_first.size(); ++n) {
+    const std::size_t i = smallest_first[n];
+    share[i] = std::min(given[i].size(), room / (smallest_first.size() - n));
+    more += given[i].size() - share[i];
+    room -= share[i];
+  }
+  std::vector<Row> rows;
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    rows.insert(rows.end(), given[i].begin(), given[i].begin() + static_cast<std::ptrdiff_t>(share[i]));
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return by_start(*a.event, *b.event); });
   std::string out = "{\"day\":\"" + day_text(day) + "\",\"events\":[";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const calendar::Event& e = *rows[i].event;
@@ -225,7 +306,7 @@ std::string day_json(calendar::LocalDay day, const std::vector<SourceDay>& sourc
            ",\"end\":" + std::to_string(e.end_ms) + ",\"allDay\":" + (e.all_day ? "true" : "false") +
            ",\"declined\":" + (e.declined ? "true" : "false") + "}";
   }
-  out += "],\"errors\":[";
+  out += "],\"more\":" + std::to_string(more) + ",\"errors\":[";
   bool first = true;
   for (const SourceDay& source : sources) {
     if (source.error.empty()) continue;

@@ -7,7 +7,6 @@
 // page is told about a day. Pure: the shell does the reading and fetching.
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -90,6 +89,11 @@ std::optional<std::chrono::seconds> refresh_wait(const std::vector<std::optional
 // How long a fetch may take before it fails.
 inline constexpr std::chrono::seconds kFetchTimeout{30};
 
+// How many fetches may run at once, to one host or to all: the subscriptions
+// of one service share its host, and each waits for its server; a slow one
+// must not hold back the others behind it.
+inline constexpr unsigned kFetchConnections = 16;
+
 // A subscription's body above this size is refused, however the server sends it.
 inline constexpr std::uint64_t kSubscriptionLimit = 10 * 1024 * 1024;
 
@@ -122,22 +126,78 @@ struct ResponseJudgement {
 // copy at hand or not, and the announced length if any.
 ResponseJudgement judge_response(int status, bool have_copy, std::optional<std::uint64_t> content_length);
 
-// The events of one copy of a source on the days asked for, in the zone they
-// were read in: the page asks again on every redraw of a day, and a big
-// calendar takes a while to read. Forgotten whole when the copy changes.
+// Why a subscription's answer is not taken as its new copy, when the reader
+// could not read it as a calendar (`reader_error` says why): a sign-in page
+// or a contact card served in its place must never replace the last good
+// copy, and the user is told what came instead, never the address.
+std::string answer_refusal(std::string_view body, std::string_view reader_error);
+
+// What a source that went over its reading budget shows, once, in the
+// Calendars window and in the page's errors: "too costly to read: " and the
+// reader's one-line reason.
+std::string too_costly_problem(std::string_view reason);
+
+// What a calendar the reader cannot read shows.
+std::string unreadable_problem(std::string_view reason);
+
+// The name by which the crash guard's marker names a source being read: the
+// SHA-256 of its location (the name of a subscription's cached copy), so
+// that no address or path is written in clear.
+std::string source_key(std::string_view location);
+
+// The marker's file in the copies' folder. It exists only while a source is
+// being read; found at start, it means that the last run died reading the
+// source it names, and calendars start paused.
+inline constexpr std::string_view kReadingMarkerName = "reading-now";
+// The marker of such a death, kept under this name (whatever else is read
+// meanwhile) until the user resumes reading or removes that source: every
+// start until then is paused.
+inline constexpr std::string_view kPausedMarkerName = "reading-paused";
+
+// The warning of a start after such a death, naming the source by its title.
+std::string paused_notice(std::string_view product, std::string_view title);
+
+// How many of a day's events the page is given at most: a calendar of an
+// event every second has 43,200 between 08:00 and 20:00, which no schedule
+// can show and no page should have to lay out. The rest are only counted.
+inline constexpr std::size_t kDayEventLimit = 200;
+
+// The order in which a source's events of a day earn their place among those
+// given: accepted ones before declined ones (which the page leaves out
+// anyway), all-day ones (one line under the date, however many) before timed
+// ones, then the earliest first, as the schedule is read from its top.
+bool given_before(const calendar::Event& a, const calendar::Event& b);
+
+// Keeps the first `limit` of `events` in that order and returns how many
+// were left out; those kept are put back in order of start.
+std::size_t keep_given(std::vector<calendar::Event>& events, std::size_t limit = kDayEventLimit);
+
+// One source's part of one day, as the worker that reads the source tells
+// it: the events given (at most kDayEventLimit), how many more there are,
+// and why the day shows nothing of the source, "" when it is fine.
+struct DayPart {
+  std::vector<calendar::Event> events;
+  std::size_t left_out = 0;
+  std::string problem;
+};
+
+// The parts of one copy of a source on the days asked for, in the zone they
+// were read in: the page asks again on every redraw of a day, and the answer
+// is kept so that a redraw is answered at once. Forgotten whole when the copy
+// changes.
 class DayMemo {
  public:
   // A fortnight of days either way is what a user pages through; beyond that
   // the memo starts again rather than grow.
   static constexpr std::size_t kRememberedDays = 32;
 
-  // The events of `day` in `zone`: remembered, or `read` now and remembered.
-  const calendar::DayEvents& events(calendar::LocalDay day, const std::string& zone,
-                                    const std::function<calendar::DayEvents()>& read);
+  // The part of `day` in `zone`, when it is known.
+  const DayPart* find(calendar::LocalDay day, const std::string& zone) const;
+  const DayPart& remember(calendar::LocalDay day, const std::string& zone, DayPart part);
   void forget() { days_.clear(); }
 
  private:
-  std::map<std::tuple<int, int, int, std::string>, calendar::DayEvents> days_;
+  std::map<std::tuple<int, int, int, std::string>, DayPart> days_;
 };
 
 // One source's part of a day, for the page.
@@ -145,13 +205,18 @@ struct SourceDay {
   std::string label;                  // the source's title, never an address
   std::vector<calendar::Event> events;
   std::string error;                  // why the source shows nothing (or only its last copy), "" when fine
+  std::size_t left_out = 0;           // events of the source not in `events`
 };
 
 // The JSON the page gets for `day`: the events of all sources, ordered by
-// start, each with its source's label, and one error per failing source.
+// start, each with its source's label, and one error per failing source. Of
+// more than kDayEventLimit events, the limit is shared out evenly among the
+// sources (what one source leaves of its share goes to the others), each
+// giving its first by given_before: a calendar that floods the day never
+// crowds out the meetings of the others. "more" counts the events left out.
 //   {"day":"2026-03-29","events":[{"source":"Work","title":"Stand-up",
 //    "start":1774771200000,"end":1774773000000,"allDay":false,"declined":false}],
-//    "errors":[{"source":"Team","error":"the server refused access (HTTP 403)"}]}
+//    "more":0,"errors":[{"source":"Team","error":"the server refused access (HTTP 403)"}]}
 std::string day_json(calendar::LocalDay day, const std::vector<SourceDay>& sources);
 
 // The day asked for by a request of the page for its events

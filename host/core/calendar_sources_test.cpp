@@ -165,17 +165,19 @@ TEST(CalendarSourceRefresh, TheTimerWaitsForTheFirstSubscriptionDue) {
   for (const Case& c : cases) EXPECT_EQ(refresh_wait(c.attempts, now), c.wait) << c.what;
 }
 
-TEST(CalendarDayMemo, EachDayAndZoneIsReadOnceUntilTheMemoIsFullOrForgotten) {
+TEST(CalendarDayMemo, EachDayAndZoneIsKeptUntilTheMemoIsFullOrForgotten) {
   DayMemo memo;
   std::vector<std::string> reads;
-  // Reads the day as an event titled by the day and zone, noting the read.
+  // Asks for the day; one not known is "read" as an event titled by the day
+  // and zone, and noted.
   const auto ask = [&](int day, const std::string& zone) {
     const std::string what = std::to_string(day) + " " + zone;
-    const calendar::DayEvents& found = memo.events({2026, 11, day}, zone, [&] {
+    const DayPart* found = memo.find({2026, 11, day}, zone);
+    if (!found) {
       reads.push_back(what);
-      return calendar::DayEvents{{{what, 0, 0, false, false}}, ""};
-    });
-    EXPECT_EQ(found.events.at(0).title, what);
+      found = &memo.remember({2026, 11, day}, zone, DayPart{{{what, 0, 0, false, false}}, 0, ""});
+    }
+    EXPECT_EQ(found->events.at(0).title, what);
   };
   ask(24, "UTC");
   ask(24, "UTC");
@@ -299,12 +301,97 @@ TEST(CalendarDayJson, EventsOfAllSourcesInOrderAndOneErrorPerFailingSource) {
             "{\"source\":\"Team\",\"title\":\"Holiday\",\"start\":0,\"end\":86400000,\"allDay\":true,\"declined\":false},"
             "{\"source\":\"Work\",\"title\":\"Stand-up\",\"start\":1000,\"end\":2000,\"allDay\":false,\"declined\":false},"
             "{\"source\":\"Team\",\"title\":\"Review \\\"Q1\\\"\\nroom 2\",\"start\":1500,\"end\":3000,\"allDay\":false,"
-            "\"declined\":true}],"
+            "\"declined\":true}],\"more\":0,"
             "\"errors\":[{\"source\":\"Broken\",\"error\":\"it is not an iCalendar file\"},"
             "{\"source\":\"Stale\",\"error\":\"the server failed (HTTP 503)\"}]}");
-  EXPECT_EQ(day_json({2026, 1, 2}, {}), "{\"day\":\"2026-01-02\",\"events\":[],\"errors\":[]}");
+  EXPECT_EQ(day_json({2026, 1, 2}, {}), "{\"day\":\"2026-01-02\",\"events\":[],\"more\":0,\"errors\":[]}");
   // Bytes that are not UTF-8 still make valid JSON.
   EXPECT_NE(day_json({2026, 1, 2}, {{"L\xff", {}, "bad"}}).find("L\xEF\xBF\xBD"), std::string::npos);
+}
+
+// A day of more events than the page takes: each source keeps its first in
+// the order they are given, and the page gets an even share of each, in
+// order of start, with the count of the others.
+TEST(CalendarDayJson, AtMostTheLimitAreGivenSharedAmongTheSources) {
+  constexpr std::int64_t kHour = 3'600'000;
+  const auto timed = [](std::string title, std::int64_t start, bool declined = false) {
+    return calendar::Event{std::move(title), start, start + 1'000, false, declined};
+  };
+  // Every second of the day, with a declined meeting first and an all-day event last.
+  std::vector<calendar::Event> flood;
+  flood.push_back(timed("Declined at dawn", 0, true));
+  for (int second = 0; second < 43'200; ++second) flood.push_back(timed("Tick", 8 * kHour + second * 1'000));
+  flood.push_back({"Holiday", 0, 24 * kHour, true, false});
+  std::vector<calendar::Event> cut = flood;
+  const std::size_t left_out = keep_given(cut);
+  ASSERT_EQ(cut.size(), kDayEventLimit);
+  EXPECT_EQ(left_out, flood.size() - kDayEventLimit);
+  EXPECT_EQ(cut.front().title, "Holiday");  // all day, and by start the first
+  EXPECT_EQ(cut[1].start_ms, 8 * kHour);
+  EXPECT_EQ(cut.back().start_ms, 8 * kHour + 198 * 1'000);  // the earliest 199 ticks
+  for (const calendar::Event& e : cut) EXPECT_FALSE(e.declined);
+  std::vector<calendar::Event> few = {timed("b", 2), timed("a", 1)};
+  EXPECT_EQ(keep_given(few), 0u);
+  EXPECT_EQ(few[0].title, "b");  // under the limit, untouched
+
+  // Beside the flood, another source's meetings all stay, late as they are,
+  // and the ticks left out by the source's own cut are counted too.
+  const std::vector<SourceDay> sources = {
+      {"Flood", cut, "", left_out},
+      {"Work", {timed("Early", 7 * kHour), timed("Late", 19 * kHour)}, ""},
+  };
+  const std::string json = day_json({2026, 11, 24}, sources);
+  EXPECT_NE(json.find("\"more\":" + std::to_string(flood.size() - kDayEventLimit + 2) + ","), std::string::npos);
+  const auto count = [&json](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = json.find(what); at != std::string::npos; at = json.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\"title\""), kDayEventLimit);
+  EXPECT_EQ(count("\"title\":\"Tick\""), kDayEventLimit - 3);
+  EXPECT_LT(json.find("\"Holiday\""), json.find("\"Early\""));  // in order of start
+  EXPECT_LT(json.find("\"Early\""), json.find("\"Tick\""));
+  EXPECT_LT(json.find("\"Tick\""), json.find("\"Late\""));
+  EXPECT_EQ(json.find("Declined"), std::string::npos);
+
+  // Three floods share the room evenly; what a small one leaves goes to the others.
+  const std::vector<calendar::Event> ticks(cut.begin() + 1, cut.end());
+  const std::vector<SourceDay> floods = {{"A", ticks, ""}, {"B", ticks, ""}, {"C", ticks, ""}, {"D", {timed("x", 0)}, ""}};
+  const std::string shared = day_json({2026, 11, 24}, floods);
+  std::vector<std::size_t> shares;
+  for (const std::string source : {"A", "B", "C", "D"}) {
+    std::size_t n = 0;
+    const std::string what = "\"source\":\"" + source + "\"";
+    for (std::size_t at = shared.find(what); at != std::string::npos; at = shared.find(what, at + 1)) ++n;
+    shares.push_back(n);
+  }
+  EXPECT_EQ(shares, (std::vector<std::size_t>{66, 66, 67, 1}));
+}
+
+TEST(CalendarSourceAnswer, WhatCameInsteadOfACalendarIsSaidWithoutTheBody) {
+  struct Case {
+    std::string body;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {"", "the server's answer is empty"},
+      {" \r\n\t", "the server's answer is empty"},
+      {"<!DOCTYPE html><html><title>Sign in</title>", "the server's answer is not a calendar (it looks like a web page)"},
+      {"\xEF\xBB\xBF\r\n  <HTML>", "the server's answer is not a calendar (it looks like a web page)"},
+      {"<?xml version=\"1.0\"?><error/>", "the server's answer is not a calendar (it looks like a web page)"},
+      {"BEGIN:VCARD\r\nFN:Someone\r\nEND:VCARD\r\n", "the server's answer is not a calendar (it is a contact card)"},
+      {"Service unavailable", "the server's answer is not a calendar: This is not an iCalendar file"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(answer_refusal(c.body, "This is not an iCalendar file"), c.refusal) << c.body;
+  }
+}
+
+TEST(CalendarSourceCache, TheReadingMarkerNamesASubscriptionAsItsCopyIsNamed) {
+  const std::string address = std::string("https://calendar.example.org/") + kSecret + "/basic.ics";
+  EXPECT_EQ(source_key(address) + ".ics", cache_file_name(address));
+  EXPECT_EQ(source_key(address).find(kSecret), std::string::npos);
+  EXPECT_NE(source_key("/home/someone/work.ics"), source_key("/home/someone/home.ics"));
 }
 
 TEST(CalendarEventsRequest, TheDayOnTheAppsOwnOrigin) {
@@ -345,7 +432,7 @@ TEST(ScheduleExport, ReadBackByTheCalendarReaderWithTimesAndTitles) {
       {"inst-4", "Tomorrow", utc_ms(2026, 3, 30, 7, 0), utc_ms(2026, 3, 30, 8, 0)},
   };
   const std::string ics = schedule_ics(blocks, utc_ms(2026, 3, 28, 18, 5));
-  const calendar::DayEvents day = calendar::events_on_day(ics, {2026, 3, 29}, {"Europe/Berlin", {}});
+  const calendar::DayEvents day = calendar::events_on_day(ics, {2026, 3, 29}, {"Europe/Berlin", {}, {}});
   ASSERT_TRUE(day.ok()) << day.error;
   const std::vector<calendar::Event> expected = {
       {"Deep work, part 1", blocks[0].start_ms, blocks[0].end_ms, false, false},

@@ -3,7 +3,7 @@ import { dayText } from '../store/time';
 import { calendarDaysBetween } from '../store/calendarDay';
 import { ChevronLeftIcon, ChevronRightIcon } from '../theme/icons';
 import { displayedDay, useDisplayedDay } from './displayedDay';
-import { allDayEvents, useCalendarEvents } from './calendarEvents';
+import { allDayEvents, notShownLine, useCalendarEvents, useEventsNotShown } from './calendarEvents';
 import { useDragSelector } from './dnd/dragSession';
 import styles from './PlannerPage.module.css';
 
@@ -39,6 +39,7 @@ export function DateHeader() {
   const { day, today } = useDisplayedDay();
   const relative = relativeDayLabel(calendarDaysBetween(today, day));
   const allDay = allDayEvents(useCalendarEvents(day)).map((e) => e.title.trim() || 'Untitled');
+  const notShown = notShownLine(useEventsNotShown(day));
   const next = useRef<HTMLButtonElement>(null);
   // A drag held over a button to step the day is no hover asking what it does:
   // its tooltip would stand over the schedule the item is being taken to.
@@ -90,6 +91,12 @@ export function DateHeader() {
         <p className={styles.allDay} title={allDay.join('\n')} data-testid="all-day">
           <span className={styles.allDayLabel}>ALL DAY</span>
           {allDay.join(' · ')}
+        </p>
+      )}
+      {/* A calendar with more meetings on the day than the host gives the page. */}
+      {notShown && (
+        <p className={styles.notShown} data-testid="not-shown">
+          {notShown}
         </p>
       )}
     </div>

@@ -7,8 +7,10 @@ import {
   dayKey,
   fetchDay,
   findNowMeeting,
+  notShownLine,
   readDayAnswer,
   timedMeetings,
+  type CalendarDay,
   type CalendarEvent,
 } from './calendarEvents';
 
@@ -43,7 +45,7 @@ describe('dayKey', () => {
 describe('readDayAnswer', () => {
   const standUp = event('Stand-up', at(10, 9), at(10, 9, 15));
   it.each<[string, unknown, CalendarEvent[]]>([
-    ['the events of the day asked for', { day: '2026-03-10', events: [wire(standUp)], errors: [] }, [standUp]],
+    ['the events of the day asked for', { day: '2026-03-10', events: [wire(standUp)], more: 0, errors: [] }, [standUp]],
     ['an answer for another day has none', { day: '2026-03-11', events: [wire(standUp)] }, []],
     ['no events list', { day: '2026-03-10' }, []],
     ['not an object', 'nope', []],
@@ -62,8 +64,27 @@ describe('readDayAnswer', () => {
       [{ ...standUp, title: '', source: '' }],
     ],
   ])('%s', (_name, body, events) => {
-    expect(readDayAnswer(body, '2026-03-10')).toEqual(events);
+    expect(readDayAnswer(body, '2026-03-10')).toEqual({ events, more: 0 });
   });
+
+  it.each<[string, unknown, number]>([
+    ['how many more the host has', 43_000, 43_000],
+    ['none', 0, 0],
+    ['missing', undefined, 0],
+    ['not a count', '12', 0],
+    ['negative', -3, 0],
+    ['not whole', 2.5, 0],
+  ])('more: %s', (_name, more, read) => {
+    expect(readDayAnswer({ day: '2026-03-10', events: [wire(standUp)], more }, '2026-03-10').more).toBe(read);
+  });
+});
+
+describe('notShownLine', () => {
+  it.each([
+    [0, ''],
+    [1, '1 more meeting not shown'],
+    [43_000, '43,000 more meetings not shown'],
+  ])('%i', (more, line) => expect(notShownLine(more)).toBe(line));
 });
 
 describe('fetchDay', () => {
@@ -79,7 +100,7 @@ describe('fetchDay', () => {
   ])('%s', async (_name, respond, count) => {
     const fetch = vi.fn(respond);
     vi.stubGlobal('fetch', fetch);
-    expect(await fetchDay('2026-03-10')).toHaveLength(count);
+    expect((await fetchDay('2026-03-10')).events).toHaveLength(count);
     expect(fetch).toHaveBeenCalledWith('/calendar/events?day=2026-03-10', { cache: 'no-store' });
   });
 });
@@ -87,10 +108,12 @@ describe('fetchDay', () => {
 describe('the calendar events store', () => {
   /** A loader whose answers the test gives, request by request. */
   function loader() {
-    const pending: { key: string; answer(events: readonly CalendarEvent[]): void; fail(): void }[] = [];
+    const pending: { key: string; answer(events: readonly CalendarEvent[], more?: number): void; fail(): void }[] = [];
     const load = vi.fn(
       (key: string) =>
-        new Promise<readonly CalendarEvent[]>((resolve, reject) => pending.push({ key, answer: resolve, fail: () => reject(new Error('x')) })),
+        new Promise<CalendarDay>((resolve, reject) =>
+          pending.push({ key, answer: (events, more = 0) => resolve({ events, more }), fail: () => reject(new Error('x')) }),
+        ),
     );
     return { load, pending, keys: () => pending.map((p) => p.key) };
   }
@@ -164,6 +187,21 @@ describe('the calendar events store', () => {
     pending[0].answer([event('Old', at(10, 9), at(10, 10))]);
     await flush();
     expect(store.eventsOn(day(10))).toBe(newer);
+  });
+
+  it('tells how many events the host left out, and tells its listeners when only that changes', async () => {
+    const { store, target, told, pending } = setup();
+    store.subscribe(told);
+    const ticks = [event('Tick', at(10, 8), at(10, 8, 1))];
+    pending[0].answer(ticks, 43_000);
+    await flush();
+    expect(store.moreOn(day(10))).toBe(43_000);
+    target.dispatchEvent(new Event(CALENDARS_CHANGED_EVENT));
+    pending[1].answer(ticks, 42_999);
+    await flush();
+    expect(store.moreOn(day(10))).toBe(42_999);
+    expect(told).toHaveBeenCalledTimes(2);
+    expect(store.moreOn(day(11))).toBe(0);
   });
 
   it('keeps the same array for an unchanged answer, tells no one; a failed read counts as no events', async () => {

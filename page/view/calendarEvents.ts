@@ -23,6 +23,18 @@ export interface CalendarEvent {
 
 export const NO_EVENTS: readonly CalendarEvent[] = Object.freeze([]);
 
+/**
+ * A day as the host gives it: its events, at most a few hundred (a calendar
+ * of a meeting every second would have tens of thousands that no schedule
+ * can show), and how many more it has.
+ */
+export interface CalendarDay {
+  events: readonly CalendarEvent[];
+  more: number;
+}
+
+export const NO_DAY: CalendarDay = Object.freeze({ events: NO_EVENTS, more: 0 });
+
 /** The address of a day's events, on the page's own origin. */
 export const CALENDAR_EVENTS_PATH = '/calendar/events';
 
@@ -50,18 +62,22 @@ function readEvent(value: unknown): CalendarEvent | null {
 }
 
 /**
- * The events of an answer for the day `key`: the well-formed ones, in the
- * order given. An answer for another day, or that is no answer at all, has none.
+ * The day of an answer for the day `key`: the well-formed events, in the
+ * order given, and the count of those not given. An answer for another day,
+ * or that is no answer at all, has none.
  */
-export function readDayAnswer(body: unknown, key: string): CalendarEvent[] {
-  if (typeof body !== 'object' || body === null) return [];
-  const { day, events } = body as Record<string, unknown>;
-  if (day !== key || !Array.isArray(events)) return [];
-  return events.map(readEvent).filter((e): e is CalendarEvent => e !== null);
+export function readDayAnswer(body: unknown, key: string): CalendarDay {
+  if (typeof body !== 'object' || body === null) return NO_DAY;
+  const { day, events, more } = body as Record<string, unknown>;
+  if (day !== key || !Array.isArray(events)) return NO_DAY;
+  return {
+    events: events.map(readEvent).filter((e): e is CalendarEvent => e !== null),
+    more: typeof more === 'number' && Number.isSafeInteger(more) && more > 0 ? more : 0,
+  };
 }
 
-/** Reads the events of the day `key`; a day it cannot read has none. Never rejects. */
-export type DayLoader = (key: string) => Promise<readonly CalendarEvent[]>;
+/** Reads the day `key`; a day it cannot read has no events. Never rejects. */
+export type DayLoader = (key: string) => Promise<CalendarDay>;
 
 /** Asks the page's own origin for the day's events. */
 export const fetchDay: DayLoader = async (key) => {
@@ -70,10 +86,10 @@ export const fetchDay: DayLoader = async (key) => {
     // A server that does not know the address answers with an error or with
     // the page, which is no JSON. The type is not asked for: answers of the
     // app's own scheme reach the page without one.
-    if (!response.ok) return NO_EVENTS;
+    if (!response.ok) return NO_DAY;
     return readDayAnswer(JSON.parse(await response.text()), key);
   } catch {
-    return NO_EVENTS;
+    return NO_DAY;
   }
 };
 
@@ -82,6 +98,8 @@ export interface CalendarEventsStore {
   subscribe(listener: () => void): () => void;
   /** The last answer for the day of `day`: the same array until it changes; none before the first answer. */
   eventsOn(day: Date): readonly CalendarEvent[];
+  /** How many events of the day of `day` the last answer left out. */
+  moreOn(day: Date): number;
 }
 
 export interface CalendarEventsOptions {
@@ -101,7 +119,7 @@ export interface CalendarEventsOptions {
  * has overtaken is dropped.
  */
 export function createCalendarEvents({ load, displayed, target }: CalendarEventsOptions): CalendarEventsStore {
-  const answers = new Map<string, { events: readonly CalendarEvent[]; text: string }>();
+  const answers = new Map<string, { day: CalendarDay; text: string }>();
   const latest = new Map<string, number>();
   const listeners = new Set<() => void>();
   let requests = 0;
@@ -110,16 +128,16 @@ export function createCalendarEvents({ load, displayed, target }: CalendarEvents
   const request = (key: string) => {
     const id = ++requests;
     latest.set(key, id);
-    const settle = (events: readonly CalendarEvent[]) => {
+    const settle = (day: CalendarDay) => {
       if (!stop || latest.get(key) !== id) return;
       latest.delete(key);
-      const text = JSON.stringify(events);
+      const text = JSON.stringify(day);
       // An unchanged answer keeps its array, so nothing redraws for it.
       if (answers.get(key)?.text === text) return;
-      answers.set(key, { events, text });
+      answers.set(key, { day, text });
       for (const listener of [...listeners]) listener();
     };
-    load(key).then(settle, () => settle(NO_EVENTS));
+    load(key).then(settle, () => settle(NO_DAY));
   };
 
   const start = () => {
@@ -161,7 +179,8 @@ export function createCalendarEvents({ load, displayed, target }: CalendarEvents
         }
       };
     },
-    eventsOn: (day) => answers.get(dayKey(day))?.events ?? NO_EVENTS,
+    eventsOn: (day) => answers.get(dayKey(day))?.day.events ?? NO_EVENTS,
+    moreOn: (day) => answers.get(dayKey(day))?.day.more ?? 0,
   };
 }
 
@@ -176,6 +195,18 @@ export const calendarEvents: CalendarEventsStore = createCalendarEvents({
 export function useCalendarEvents(day: Date, store: CalendarEventsStore = calendarEvents): readonly CalendarEvent[] {
   const read = useCallback(() => store.eventsOn(day), [store, day]);
   return useSyncExternalStore(store.subscribe, read, read);
+}
+
+/** How many events of the day of `day` the host left out; the calling view redraws when it changes. */
+export function useEventsNotShown(day: Date, store: CalendarEventsStore = calendarEvents): number {
+  const read = useCallback(() => store.moreOn(day), [store, day]);
+  return useSyncExternalStore(store.subscribe, read, read);
+}
+
+/** "43,200 more meetings not shown": the line under the date for `more` events left out, "" for none. */
+export function notShownLine(more: number): string {
+  if (more <= 0) return '';
+  return `${more.toLocaleString('en-US')} more ${more === 1 ? 'meeting' : 'meetings'} not shown`;
 }
 
 /** The events drawn on the timeline: those with times, the declined ones left out. */

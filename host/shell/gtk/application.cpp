@@ -99,12 +99,26 @@ int command_line(GApplication* app, GApplicationCommandLine* line, gpointer data
       source.location = path ? path : "";
       if (!path) source.problem = "it is not a local file";
     }
-    std::optional<std::string> problem = source.problem ? source.problem : add_calendar(*shell, source, "");
-    if (problem) {
+    if (source.problem) {
       // Never the argument itself: a subscription address is a secret.
-      g_application_command_line_printerr(line, "%s: the calendar was not added: %s\n", name, problem->c_str());
+      g_application_command_line_printerr(line, "%s: the calendar was not added: %s\n", name, source.problem->c_str());
       return 1;
     }
+    // The file is read off the main thread: the command line waits for the
+    // answer, holding the application until it comes.
+    g_application_hold(app);
+    const std::shared_ptr<GApplicationCommandLine> waiting(G_APPLICATION_COMMAND_LINE(g_object_ref(line)),
+                                                          g_object_unref);
+    add_calendar(*shell, source, "", [shell, waiting](std::optional<std::string> problem) {
+      if (problem) {
+        g_application_command_line_printerr(waiting.get(), "%s: the calendar was not added: %s\n",
+                                            shell->context.identity.product_name.c_str(), problem->c_str());
+      }
+      const int status = problem ? 1 : 0;
+      g_application_command_line_set_exit_status(waiting.get(), status);
+      if (!g_application_command_line_get_is_remote(waiting.get()) && status) shell->exit_status = status;
+      g_application_release(G_APPLICATION(shell->app.get()));
+    });
   }
   if (!request.export_file && !request.restore_file) g_application_activate(app);
   // An export already done has set its status; one still waiting sets it later.
@@ -221,6 +235,7 @@ ShellOutcome run_shell(HostContext context, int argc, char** argv) {
   g_signal_connect(shell->app.get(), "command-line", G_CALLBACK(command_line), shell.get());
   g_signal_connect(shell->app.get(), "shutdown", G_CALLBACK(+[](GApplication*, gpointer data) {
     finish_plans_at_quit(*static_cast<Shell*>(data));
+    finish_calendars_at_quit(*static_cast<Shell*>(data));
   }), shell.get());
   if (auto problem = register_single_instance(*shell)) return {1, *problem};
   quit_on_termination_signals(*shell);

@@ -1,13 +1,14 @@
 #include "shell/gtk/calendar_store.h"
 
 // The subscriptions' side of the store: fetching each one with a conditional
-// request, within a size cap and a timeout, into a cached copy of the user's
-// alone, read back at start; and the timer that fetches them again.
+// request, within a size cap and a timeout; the worker judges the answer and
+// keeps it as a cached copy of the user's alone, read back at start; and the
+// timer that fetches them again.
 
 #include <utility>
 #include <vector>
 
-#include "shell/gtk/file_writes.h"
+#include "shell/gtk/calendar_reads.h"
 
 namespace dayloft::gtk_shell {
 namespace {
@@ -32,6 +33,9 @@ struct Fetch {
   std::chrono::seconds timeout{};
   guint timer = 0;
   bool timed_out = false;
+  // The length the server announced for the body as it arrives (not when
+  // it is compressed: libsoup hands over the body decoded).
+  std::optional<std::uint64_t> announced;
 
   enum class Outcome { kNewCopy, kUnchanged, kFailed };
 
@@ -39,14 +43,12 @@ struct Fetch {
     if (fetch->timer) g_source_remove(fetch->timer);
     if (const std::shared_ptr<CalendarSource> source = fetch->source.lock()) {
       CalendarStore& store = *source->store;
-      source->fetching = false;
       if (outcome == Outcome::kFailed) {
-        store.fetched(*source, std::nullopt, problem);
+        store.fetched(*source, std::nullopt, {}, problem);
       } else if (outcome == Outcome::kUnchanged) {
-        store.fetched(*source, std::nullopt, "");
+        store.fetched(*source, std::nullopt, {}, "");
       } else {
-        source->validators = fetch->validators;
-        store.fetched(*source, std::move(fetch->body), "");
+        store.fetched(*source, std::move(fetch->body), fetch->validators, "");
       }
     }
     delete fetch;
@@ -57,6 +59,7 @@ struct Fetch {
     if (timed_out || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
       return "the server did not answer within " + std::to_string(timeout.count()) + " s";
     }
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_PARTIAL_INPUT)) return "the server's answer was cut short";
     const std::shared_ptr<CalendarSource> s = source.lock();
     return "it could not be fetched: " + calendars::without_address(error->message, s ? s->location : "");
   }
@@ -73,7 +76,14 @@ struct Fetch {
     if (bytes == nullptr) return finish(fetch, Outcome::kFailed, fetch->failure(error));
     gsize size = 0;
     const auto* data_bytes = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    if (size == 0) return finish(fetch, Outcome::kNewCopy, "");
+    if (size == 0) {
+      // libsoup ends a body cut short by a closed connection as if it were
+      // whole: the announced length tells.
+      if (fetch->announced && fetch->body.size() < *fetch->announced) {
+        return finish(fetch, Outcome::kFailed, "the server's answer was cut short");
+      }
+      return finish(fetch, Outcome::kNewCopy, "");
+    }
     // The cap holds however the server sends the body (chunked, compressed,
     // or longer than it announced).
     if (fetch->body.size() + size > fetch->limit) {
@@ -99,9 +109,11 @@ struct Fetch {
       length = static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
     }
     const calendars::ResponseJudgement judged =
-        calendars::judge_response(static_cast<int>(soup_message_get_status(message)), source->copy.has_value(), length);
+        calendars::judge_response(static_cast<int>(soup_message_get_status(message)), source->has_copy, length);
     if (judged.verdict == calendars::Verdict::kFailed) return finish(fetch, Outcome::kFailed, judged.problem);
     if (judged.verdict == calendars::Verdict::kUnchanged) return finish(fetch, Outcome::kUnchanged, "");
+    const char* coding = soup_message_headers_get_one(headers, "Content-Encoding");
+    if (coding == nullptr || g_ascii_strcasecmp(coding, "identity") == 0) fetch->announced = length;
     const char* etag = soup_message_headers_get_one(headers, "ETag");
     const char* modified = soup_message_headers_get_one(headers, "Last-Modified");
     fetch->validators = {etag ? etag : "", modified ? modified : ""};
@@ -109,32 +121,52 @@ struct Fetch {
   }
 };
 
+namespace {
+
+CopyFiles files_of(const CalendarSource& source, const std::function<std::string(const std::string&)>& path) {
+  return {path(calendars::cache_file_name(source.location)), path(calendars::cache_state_file_name(source.location))};
+}
+
+}  // namespace
+
 void CalendarStore::read_cached(CalendarSource& source) {
-  g_autofree gchar* contents = nullptr;
-  gsize length = 0;
-  if (g_file_get_contents(cache_path(calendars::cache_file_name(source.location)).c_str(), &contents, &length, nullptr)) {
-    source.set_copy(std::string(contents, length));
-  }
-  g_autoptr(GKeyFile) state = g_key_file_new();
-  if (source.copy &&
-      g_key_file_load_from_file(state, cache_path(calendars::cache_state_file_name(source.location)).c_str(),
-                                G_KEY_FILE_NONE, nullptr)) {
-    g_autofree gchar* etag = g_key_file_get_string(state, "Copy", "ETag", nullptr);
-    g_autofree gchar* modified = g_key_file_get_string(state, "Copy", "Last-Modified", nullptr);
-    source.validators = {etag ? etag : "", modified ? modified : ""};
-    g_autoptr(GError) error = nullptr;
-    const gint64 at = g_key_file_get_int64(state, "Copy", "Fetched", &error);
-    if (error == nullptr) source.copied_at = at;
-  }
-  if (source.copy) recount(source);
+  source.reading = true;
+  const ReadPlan read = plan(source);
+  worker_.post<CopyReport>(
+      [read, files = files_of(source, [this](const std::string& name) { return cache_path(name); }),
+       limit = options_.limit](WorkerSide& side) { return gtk_shell::read_cached(side, read, files, limit); },
+      [this, id = read.id, posted = read.generation](CopyReport report) {
+        CalendarSource* source = find(id);
+        if (source == nullptr || source->posted != posted) return;
+        source->reading = false;
+        if (report.has_copy) {
+          source->validators = report.validators;
+          source->copied_at = report.copied_at;
+        }
+        took_copy(*source, std::move(report));
+        // Fetched now that a conditional request can be made.
+        if (!source->last_attempt || source->fetch_when_read) {
+          source->fetch_when_read = false;
+          for (const std::shared_ptr<CalendarSource>& shared : sources_) {
+            if (shared.get() == source) fetch(shared);
+          }
+        }
+        arm_refresh();
+        answer_waiting();
+        changed_();
+      });
 }
 
 void CalendarStore::fetch(const std::shared_ptr<CalendarSource>& source) {
-  if (source->fetching) return;
+  if (source->fetching || source->held) return;
+  if (source->reading) {
+    source->fetch_when_read = true;
+    return;
+  }
   source->last_attempt = calendars::Clock::now();
   SoupMessage* message = soup_message_new("GET", source->location.c_str());
   if (message == nullptr) {
-    fetched(*source, std::nullopt, "the address is not valid");
+    fetched(*source, std::nullopt, {}, "the address is not valid");
     return;
   }
   source->fetching = true;
@@ -146,7 +178,7 @@ void CalendarStore::fetch(const std::shared_ptr<CalendarSource>& source) {
   fetch->limit = options_.limit;
   fetch->timeout = options_.timeout;
   SoupMessageHeaders* headers = soup_message_get_request_headers(message);
-  for (const auto& [name, value] : calendars::conditional_headers(source->validators, source->copy.has_value())) {
+  for (const auto& [name, value] : calendars::conditional_headers(source->validators, source->has_copy)) {
     soup_message_headers_replace(headers, name.c_str(), value.c_str());
   }
   fetch->timer = g_timeout_add_seconds(static_cast<guint>(options_.timeout.count()), +[](gpointer data) -> gboolean {
@@ -160,30 +192,46 @@ void CalendarStore::fetch(const std::shared_ptr<CalendarSource>& source) {
   changed_();
 }
 
-void CalendarStore::fetched(CalendarSource& source, std::optional<std::string> body, const std::string& problem) {
-  source.fetching = false;
-  if (!problem.empty()) {
+void CalendarStore::fetched(CalendarSource& source, std::optional<std::string> body, calendars::Validators validators,
+                            const std::string& problem) {
+  const CopyFiles files = files_of(source, [this](const std::string& name) { return cache_path(name); });
+  if (!problem.empty() || !body) {
+    source.fetching = false;
     source.error = problem;
-  } else {
-    source.error.clear();
-    source.copied_at = wall_seconds();
-    if (body) {
-      source.set_copy(std::move(*body));
-      std::string reason;
-      write_private(cache_path(calendars::cache_file_name(source.location)), *source.copy, reason);
+    if (problem.empty()) {  // not modified: the copy is current
+      source.copied_at = wall_seconds();
+      worker_.post([files, validators = source.validators, at = *source.copied_at](WorkerSide&) {
+        keep_copy_state(files, validators, at);
+      });
     }
-    g_autoptr(GKeyFile) state = g_key_file_new();
-    g_key_file_set_string(state, "Copy", "ETag", source.validators.etag.c_str());
-    g_key_file_set_string(state, "Copy", "Last-Modified", source.validators.last_modified.c_str());
-    g_key_file_set_int64(state, "Copy", "Fetched", *source.copied_at);
-    gsize length = 0;
-    g_autofree gchar* text = g_key_file_to_data(state, &length, nullptr);
-    std::string reason;
-    write_private(cache_path(calendars::cache_state_file_name(source.location)), std::string(text, length), reason);
-    recount(source);
+    arm_refresh();
+    changed_();
+    return;
   }
-  arm_refresh();
-  changed_();
+  // The answer replaces the copy only once the worker has read it as a
+  // calendar; until then the source is still being fetched.
+  const ReadPlan read = plan(source);
+  const std::int64_t at = wall_seconds();
+  worker_.post<CopyReport>(
+      [read, body = std::move(*body), files, validators, at](WorkerSide& side) {
+        return take_answer(side, read, body, files, validators, at);
+      },
+      [this, id = source.id, posted = read.generation, validators, at](CopyReport report) {
+        CalendarSource* source = find(id);
+        if (source == nullptr) return;
+        source->fetching = false;
+        if (!report.refusal.empty()) {
+          source->error = std::move(report.refusal);
+        } else if (source->posted == posted) {
+          source->error.clear();
+          source->validators = validators;
+          source->copied_at = at;
+          took_copy(*source, std::move(report));
+        }
+        arm_refresh();
+        answer_waiting();
+        changed_();
+      });
 }
 
 void CalendarStore::arm_refresh() {
@@ -191,7 +239,9 @@ void CalendarStore::arm_refresh() {
   refresh_timer_ = 0;
   std::vector<std::optional<calendars::Clock::time_point>> attempts;
   for (const std::shared_ptr<CalendarSource>& source : sources_) {
-    if (source->kind == SourceKind::kSubscription && !source->fetching) attempts.push_back(source->last_attempt);
+    if (source->kind == SourceKind::kSubscription && !source->fetching && !source->held) {
+      attempts.push_back(source->last_attempt);
+    }
   }
   const std::optional<std::chrono::seconds> wait = calendars::refresh_wait(attempts, calendars::Clock::now());
   if (!wait) return;

@@ -1,14 +1,19 @@
 #include "shell/gtk/calendar_store.h"
 
 // The store's list of sources, kept in its settings file, with the files
-// among them read and watched; the subscriptions are fetched in
-// calendar_fetch.cpp.
+// among them watched; the days' parts the worker gives, and the page's
+// requests waiting for them. The subscriptions are fetched in
+// calendar_fetch.cpp; what the worker does with each source is in
+// calendar_reads.cpp.
 
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/paths.h"
+#include "shell/gtk/calendar_reads.h"
+#include "shell/gtk/file_reads.h"
 #include "shell/gtk/file_writes.h"
 
 namespace dayloft::gtk_shell {
@@ -18,7 +23,23 @@ using calendars::SourceKind;
 
 constexpr char kGroupPrefix[] = "Calendar ";
 
+std::tuple<int, int, int> key_of(calendar::LocalDay day) { return {day.year, day.month, day.day}; }
+
 }  // namespace
+
+// A request of the page for a day, until every source's part is known.
+struct CalendarStore::Waiting {
+  CalendarStore* store;
+  calendar::LocalDay day;
+  std::function<void(std::string)> answer;
+  guint timer = 0;
+};
+
+// A file being read before it is added.
+struct CalendarStore::Adding {
+  std::shared_ptr<CalendarSource> source;
+  std::function<void(std::optional<std::string>)> done;
+};
 
 CalendarSource::~CalendarSource() {
   g_cancellable_cancel(cancel.get());
@@ -28,18 +49,59 @@ CalendarSource::~CalendarSource() {
   }
 }
 
+std::string CalendarSource::problem() const {
+  if (copy_problem.empty()) return error;
+  if (error.empty()) return copy_problem;
+  return copy_problem + "; " + error;
+}
+
 CalendarStore::CalendarStore(Options options, std::function<void()> changed)
-    : options_(std::move(options)), changed_(std::move(changed)) {
+    : options_(std::move(options)),
+      changed_(std::move(changed)),
+      worker_(join_path(options_.cache_folder, std::string(calendars::kReadingMarkerName))) {
   if (options_.local_zone.empty()) options_.local_zone = local_zone_name();
   // The overall timeout of a fetch is the store's own (a server that trickles
   // its answer must not hold a fetch open); the session's covers each read.
-  session_.reset(soup_session_new_with_options("timeout", static_cast<guint>(options_.timeout.count()), "user-agent",
-                                               "Dayloft (calendar subscription)", nullptr));
+  // Subscriptions of one service share its host: libsoup's two connections
+  // per host would queue all but two of them behind slow answers.
+  session_.reset(soup_session_new_with_options(
+      "timeout", static_cast<guint>(options_.timeout.count()), "user-agent", "Dayloft (calendar subscription)",
+      "max-conns", calendars::kFetchConnections, "max-conns-per-host", calendars::kFetchConnections, nullptr));
 }
 
 CalendarStore::~CalendarStore() {
+  stop();
   if (refresh_timer_) g_source_remove(refresh_timer_);
   sources_.clear();
+}
+
+void CalendarStore::stop() {
+  stopped_ = true;
+  worker_.stop();
+  for (const std::unique_ptr<Waiting>& waiting : waiting_) {
+    if (waiting->timer) g_source_remove(waiting->timer);
+  }
+  waiting_.clear();
+  std::vector<std::unique_ptr<Adding>> adding = std::move(adding_);
+  adding_.clear();
+  for (const std::unique_ptr<Adding>& add : adding) add->done(std::string("the app quit before the file was read"));
+}
+
+std::shared_ptr<CalendarSource> CalendarStore::make_source(SourceKind kind, std::string location, std::string label) {
+  auto source = std::make_shared<CalendarSource>();
+  source->kind = kind;
+  source->location = std::move(location);
+  source->label = std::move(label);
+  source->id = ++next_id_;
+  source->store = this;
+  return source;
+}
+
+CalendarSource* CalendarStore::find(std::uint64_t id) const {
+  for (const std::shared_ptr<CalendarSource>& source : sources_) {
+    if (source->id == id) return source.get();
+  }
+  return nullptr;
 }
 
 void CalendarStore::load() {
@@ -55,54 +117,117 @@ void CalendarStore::load() {
       if (kind == nullptr || location == nullptr || *location == '\0') continue;
       const std::optional<SourceKind> known = calendars::source_kind_named(kind);
       if (!known) continue;  // a kind of a later version
-      auto source = std::make_shared<CalendarSource>();
-      source->kind = *known;
-      source->location = location;
-      source->label = label ? label : "";
-      source->store = this;
-      sources_.push_back(std::move(source));
+      sources_.push_back(make_source(*known, location, label ? label : ""));
     }
+  }
+  // A marker naming a source: the last run died while reading it, and
+  // reading it again would most likely do the same at every start. It is
+  // kept apart from the markers of this run's reads until the user answers.
+  const std::string paused_marker = cache_path(std::string(calendars::kPausedMarkerName));
+  FileRead marker = read_regular_file(marker_path(), 256);
+  if (marker.outcome == FileRead::Outcome::kRead) {
+    g_rename(marker_path().c_str(), paused_marker.c_str());
+  } else {
+    marker = read_regular_file(paused_marker, 256);
+  }
+  if (marker.outcome == FileRead::Outcome::kRead) {
+    const std::string key(marker.text.substr(0, marker.text.find('\n')));
+    for (const std::shared_ptr<CalendarSource>& source : sources_) {
+      if (calendars::source_key(source->location) == key) paused_ = source->id;
+    }
+    if (!paused_) g_unlink(paused_marker.c_str());  // a source removed since
   }
   for (const std::shared_ptr<CalendarSource>& source : sources_) {
-    if (source->kind == SourceKind::kFile) {
-      read_file(*source);
-      watch_file(*source);
+    if (paused_) {
+      source->held = true;
     } else {
-      read_cached(*source);
+      start_reading(*source);
     }
   }
-  refresh_all();
   changed_();
 }
 
-std::optional<std::string> CalendarStore::add(const calendars::SourceArgument& argument, const std::string& label) {
-  if (argument.problem) return argument.problem;
+void CalendarStore::start_reading(CalendarSource& source) {
+  if (source.kind == SourceKind::kFile) {
+    watch_file(source);
+    read_file(source);
+  } else {
+    read_cached(source);
+  }
+}
+
+const CalendarSource* CalendarStore::paused() const { return paused_ ? find(*paused_) : nullptr; }
+
+void CalendarStore::resume() {
+  paused_.reset();
+  g_unlink(cache_path(std::string(calendars::kPausedMarkerName)).c_str());
   for (const std::shared_ptr<CalendarSource>& source : sources_) {
+    if (!source->held) continue;
+    source->held = false;
+    start_reading(*source);
+  }
+  arm_refresh();
+  answer_waiting();
+  changed_();
+}
+
+void CalendarStore::add(const calendars::SourceArgument& argument, const std::string& label,
+                        std::function<void(std::optional<std::string>)> done) {
+  if (argument.problem) return done(argument.problem);
+  std::vector<const CalendarSource*> known;
+  for (const std::shared_ptr<CalendarSource>& source : sources_) known.push_back(source.get());
+  for (const std::unique_ptr<Adding>& adding : adding_) known.push_back(adding->source.get());
+  for (const CalendarSource* source : known) {
     if (source->kind == argument.kind && source->location == argument.location) {
-      return source->title().title + " is already among the calendars";
+      return done(source->title().title + " is already among the calendars");
     }
   }
-  auto source = std::make_shared<CalendarSource>();
-  source->kind = argument.kind;
-  source->location = argument.location;
-  source->label = label;
-  source->store = this;
+  std::shared_ptr<CalendarSource> source = make_source(argument.kind, argument.location, label);
   if (source->kind == SourceKind::kFile) {
-    read_file(*source);
-    if (!source->copy) return source->error;  // a file that cannot be read now is not added
+    // A file that cannot be read now is not added; one that is not a
+    // calendar is, with its error, as a file being written may be.
+    CalendarSource* adding = source.get();
+    adding_.push_back(std::make_unique<Adding>(Adding{std::move(source), std::move(done)}));
+    adding->reading = true;
+    const ReadPlan read = plan(*adding);
+    worker_.post<CopyReport>(
+        [read, path = adding->location, limit = options_.limit](WorkerSide& side) {
+          return gtk_shell::read_file(side, read, path, limit);
+        },
+        [this, adding](CopyReport report) { added_file(adding, std::move(report)); });
+    return;
   }
   sources_.push_back(source);
   if (!save()) {
     sources_.pop_back();
-    return "the calendars could not be saved: " + save_problem_;
+    return done("the calendars could not be saved: " + save_problem_);
   }
-  if (source->kind == SourceKind::kFile) {
-    watch_file(*source);
-  } else {
-    fetch(source);
-  }
+  fetch(source);
   changed_();
-  return std::nullopt;
+  done(std::nullopt);
+}
+
+void CalendarStore::added_file(CalendarSource* added, CopyReport report) {
+  const auto at = std::find_if(adding_.begin(), adding_.end(),
+                               [added](const std::unique_ptr<Adding>& a) { return a->source.get() == added; });
+  if (at == adding_.end()) return;
+  const std::unique_ptr<Adding> adding = std::move(*at);
+  adding_.erase(at);
+  const std::shared_ptr<CalendarSource>& source = adding->source;
+  if (!report.refusal.empty()) return adding->done(report.refusal);
+  sources_.push_back(source);
+  if (!save()) {
+    sources_.pop_back();
+    worker_.post([id = source->id](WorkerSide& side) { forget_copy(side, id, std::nullopt); });
+    return adding->done("the calendars could not be saved: " + save_problem_);
+  }
+  source->reading = false;
+  source->copied_at = wall_seconds();
+  took_copy(*source, std::move(report));
+  watch_file(*source);
+  answer_waiting();
+  changed_();
+  adding->done(std::nullopt);
 }
 
 void CalendarStore::remove(std::size_t index) {
@@ -114,10 +239,15 @@ void CalendarStore::remove(std::size_t index) {
     changed_();
     return;
   }
+  std::optional<CopyFiles> files;
   if (source->kind == SourceKind::kSubscription) {
-    g_unlink(cache_path(calendars::cache_file_name(source->location)).c_str());
-    g_unlink(cache_path(calendars::cache_state_file_name(source->location)).c_str());
+    files = CopyFiles{cache_path(calendars::cache_file_name(source->location)),
+                      cache_path(calendars::cache_state_file_name(source->location))};
   }
+  // The worker lets go of the copy, and its files go after any write of it.
+  worker_.post([id = source->id, files](WorkerSide& side) { forget_copy(side, id, files); });
+  if (paused_ == source->id) return resume();
+  answer_waiting();
   changed_();
 }
 
@@ -128,25 +258,115 @@ void CalendarStore::refresh_all() {
   arm_refresh();
 }
 
-namespace {
-
-const calendar::DayEvents& events_of(CalendarSource& source, calendar::LocalDay day, const calendar::Options& options) {
-  return source.days.events(day, options.local_zone, [&] { return calendar::events_on_day(*source.copy, day, options); });
+ReadPlan CalendarStore::plan(CalendarSource& source) {
+  source.posted = ++next_generation_;
+  return {source.id, source.posted, calendars::source_key(source.location), reading(), options_.reader,
+          local_today()};
 }
 
-}  // namespace
+void CalendarStore::took_copy(CalendarSource& source, CopyReport report) {
+  source.generation = report.generation;
+  source.has_copy = report.has_copy;
+  source.copy_problem = std::move(report.problem);
+  source.too_costly = report.too_costly;
+  source.days.forget();
+  source.events_today = 0;
+  if (source.has_copy && source.copy_problem.empty()) {
+    source.events_today = static_cast<int>(report.today.events.size() + report.today.left_out);
+    source.days.remember(report.day, options_.local_zone, std::move(report.today));
+  }
+}
+
+bool CalendarStore::knows_day(const CalendarSource& source, calendar::LocalDay day) const {
+  if (source.held) return true;
+  if (source.reading) return false;
+  return !source.has_copy || !source.copy_problem.empty() || source.days.find(day, options_.local_zone);
+}
+
+void CalendarStore::ask_day(CalendarSource& source, calendar::LocalDay day) {
+  if (knows_day(source, day) || !source.asked.insert(key_of(day)).second) return;
+  worker_.post<DayReport>(
+      [id = source.id, key = calendars::source_key(source.location), day](WorkerSide& side) {
+        return read_day(side, id, key, day);
+      },
+      [this, id = source.id, day](DayReport report) { took_day(id, day, std::move(report)); });
+}
+
+void CalendarStore::took_day(std::uint64_t id, calendar::LocalDay day, DayReport report) {
+  CalendarSource* source = find(id);
+  if (source == nullptr) return;
+  source->asked.erase(key_of(day));
+  // A part of an older copy: the newer one's is asked for when it comes.
+  if (report.generation != source->generation || !source->has_copy) return answer_waiting();
+  bool changed = answered_in_part_.erase(key_of(day)) > 0;
+  if (report.too_costly && source->copy_problem.empty()) {
+    source->copy_problem = std::move(report.problem);
+    source->too_costly = true;
+    source->events_today = 0;
+    source->days.forget();
+    changed = true;
+  } else {
+    source->days.remember(day, options_.local_zone, std::move(report.part));
+  }
+  answer_waiting();
+  if (changed) changed_();
+}
+
+void CalendarStore::answer_day(calendar::LocalDay day, std::function<void(std::string)> answer) {
+  waiting_.push_back(std::make_unique<Waiting>(Waiting{this, day, std::move(answer)}));
+  // What is not known soon is given later, with a change.
+  waiting_.back()->timer = g_timeout_add(static_cast<guint>(kPartAnswerWait.count()), +[](gpointer data) -> gboolean {
+    auto* waiting = static_cast<Waiting*>(data);
+    waiting->timer = 0;
+    waiting->store->answer_in_part(waiting);
+    return G_SOURCE_REMOVE;
+  }, waiting_.back().get());
+  answer_waiting();
+}
+
+void CalendarStore::answer_in_part(Waiting* waiting) {
+  const auto at = std::find_if(waiting_.begin(), waiting_.end(),
+                               [waiting](const std::unique_ptr<Waiting>& w) { return w.get() == waiting; });
+  if (at == waiting_.end()) return;
+  const std::unique_ptr<Waiting> answered = std::move(*at);
+  waiting_.erase(at);
+  answered_in_part_.insert(key_of(answered->day));
+  answered->answer(day_json(answered->day));
+}
+
+void CalendarStore::answer_waiting() {
+  std::vector<std::unique_ptr<Waiting>> ready;
+  for (auto at = waiting_.begin(); at != waiting_.end();) {
+    Waiting& waiting = **at;
+    bool known = true;
+    for (const std::shared_ptr<CalendarSource>& source : sources_) {
+      ask_day(*source, waiting.day);
+      known = known && knows_day(*source, waiting.day);
+    }
+    if (known) {
+      ready.push_back(std::move(*at));
+      at = waiting_.erase(at);
+    } else {
+      ++at;
+    }
+  }
+  for (const std::unique_ptr<Waiting>& waiting : ready) {
+    if (waiting->timer) g_source_remove(waiting->timer);
+    waiting->answer(day_json(waiting->day));
+  }
+}
 
 std::string CalendarStore::day_json(calendar::LocalDay day) const {
   std::vector<calendars::SourceDay> days;
-  const calendar::Options options = reading();
   for (const std::shared_ptr<CalendarSource>& source : sources_) {
-    calendars::SourceDay part{source->title().title, {}, source->error};
-    if (source->copy) {
-      const calendar::DayEvents& found = events_of(*source, day, options);
-      if (found.ok()) {
-        part.events = found.events;
-      } else if (part.error.empty()) {
-        part.error = "it is not a calendar that can be read: " + found.error;
+    calendars::SourceDay part{source->title().title, {}, source->problem()};
+    if (source->held) {
+      part.error = paused_ == source->id ? "the app closed while reading it; calendars are paused" : "";
+    } else if (source->has_copy && source->copy_problem.empty()) {
+      if (const calendars::DayPart* known = source->days.find(day, options_.local_zone)) {
+        part.events = known->events;
+        part.left_out = known->left_out;
+        if (part.error.empty()) part.error = known->problem;
       }
     }
     days.push_back(std::move(part));
@@ -170,28 +390,27 @@ bool CalendarStore::save() {
 }
 
 void CalendarStore::read_file(CalendarSource& source) {
-  const auto unreadable = [&source](std::string reason) {
-    source.error = std::move(reason);
-    source.set_copy(std::nullopt);
-    source.events_today = 0;
-  };
-  GStatBuf status;
-  if (g_stat(source.location.c_str(), &status) != 0) {
-    return unreadable(std::string("the file cannot be read: ") + g_strerror(errno));
-  }
-  if (auto refusal = calendars::body_size_refusal(static_cast<std::uint64_t>(status.st_size))) {
-    return unreadable(*refusal);
-  }
-  g_autofree gchar* contents = nullptr;
-  gsize length = 0;
-  g_autoptr(GError) error = nullptr;
-  if (!g_file_get_contents(source.location.c_str(), &contents, &length, &error)) {
-    return unreadable(std::string("the file cannot be read: ") + error->message);
-  }
-  source.set_copy(std::string(contents, length));
-  source.copied_at = wall_seconds();
-  source.error.clear();
-  recount(source);
+  if (source.held) return;
+  source.reading = true;
+  const ReadPlan read = plan(source);
+  worker_.post<CopyReport>(
+      [read, path = source.location, limit = options_.limit](WorkerSide& side) {
+        return gtk_shell::read_file(side, read, path, limit);
+      },
+      [this, id = source.id, posted = read.generation](CopyReport report) {
+        CalendarSource* source = find(id);
+        if (source == nullptr || source->posted != posted) return;  // a newer read follows
+        source->reading = false;
+        if (report.refusal.empty()) {
+          source->error.clear();
+          source->copied_at = wall_seconds();
+        } else {
+          source->error = std::move(report.refusal);
+        }
+        took_copy(*source, std::move(report));
+        answer_waiting();
+        changed_();
+      });
 }
 
 void CalendarStore::watch_file(CalendarSource& source) {
@@ -213,20 +432,11 @@ void CalendarStore::watch_file(CalendarSource& source) {
                    &source);
 }
 
-void CalendarStore::recount(CalendarSource& source) {
-  source.events_today = 0;
-  if (!source.copy) return;
-  const calendar::DayEvents& today = events_of(source, local_today(), reading());
-  if (!today.ok()) {
-    source.error = "it is not a calendar that can be read: " + today.error;
-    return;
-  }
-  source.events_today = static_cast<int>(today.events.size());
-}
-
 std::string CalendarStore::cache_path(const std::string& name) const { return join_path(options_.cache_folder, name); }
 
-calendar::Options CalendarStore::reading() const { return {options_.local_zone, {}}; }
+std::string CalendarStore::marker_path() const { return cache_path(std::string(calendars::kReadingMarkerName)); }
+
+calendar::Options CalendarStore::reading() const { return {options_.local_zone, {}, options_.budget}; }
 
 std::string local_zone_name() {
   const char* tz = g_getenv("TZ");

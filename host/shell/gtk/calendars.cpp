@@ -26,6 +26,7 @@ void sources_changed(Shell& shell) {
     compat::run_page_script(shell.view, calendars::calendars_changed_script());
   }
   refresh_calendars_window(shell);
+  if (shell.notices.calendar_bar) refresh_paused_bar(shell, shell.notices.calendar_bar);
 }
 
 Answer json_answer(int status, std::string body) {
@@ -41,26 +42,127 @@ Answer json_answer(int status, std::string body) {
 }  // namespace
 
 void install_calendars(Shell& shell) {
-  g_autofree gchar* config = g_build_filename(g_get_user_config_dir(), shell.context.identity.identifier.c_str(), nullptr);
+  g_autofree gchar* settings =
+      g_build_filename(g_get_user_config_dir(), shell.context.identity.identifier.c_str(), kSourcesFile, nullptr);
   CalendarStore::Options options;
-  options.settings_file = join_path(config, kSourcesFile);
+  options.settings_file = settings;
   options.cache_folder = join_path(shell.folders.data, kCopiesFolder);
+  if (shell.variant.calendar_budget) options.budget = *shell.variant.calendar_budget;
   shell.calendars = std::make_unique<CalendarStore>(std::move(options), [&shell] { sources_changed(shell); });
   shell.calendars->load();
 }
 
-std::optional<Answer> calendar_answer(Shell& shell, std::string_view uri) {
-  const calendars::EventsRequest request = calendars::read_events_request(uri, kPageOrigin);
-  if (!request.matches) return std::nullopt;
-  if (!request.day) return json_answer(400, "{\"error\":\"day=YYYY-MM-DD names no day\"}");
-  if (!shell.calendars) return json_answer(200, calendars::day_json(*request.day, {}));
-  return json_answer(200, shell.calendars->day_json(*request.day));
+void finish_calendars_at_quit(Shell& shell) {
+  if (shell.calendars) shell.calendars->stop();
 }
 
-std::optional<std::string> add_calendar(Shell& shell, const calendars::SourceArgument& argument,
-                                        const std::string& label) {
-  if (!shell.calendars) return std::string("calendars are not available in this build");
-  return shell.calendars->add(argument, label);
+bool answer_calendar_request(Shell& shell, std::string_view uri, std::function<void(Answer)> answer) {
+  const calendars::EventsRequest request = calendars::read_events_request(uri, kPageOrigin);
+  if (!request.matches) return false;
+  if (!request.day) {
+    answer(json_answer(400, "{\"error\":\"day=YYYY-MM-DD names no day\"}"));
+  } else if (!shell.calendars) {
+    answer(json_answer(200, calendars::day_json(*request.day, {})));
+  } else {
+    shell.calendars->answer_day(*request.day,
+                                [answer = std::move(answer)](std::string json) { answer(json_answer(200, std::move(json))); });
+  }
+  return true;
+}
+
+void add_calendar(Shell& shell, const calendars::SourceArgument& argument, const std::string& label,
+                  std::function<void(std::optional<std::string>)> done) {
+  if (!shell.calendars) return done(std::string("calendars are not available in this build"));
+  shell.calendars->add(argument, label, std::move(done));
+}
+
+namespace {
+
+// A label's text as a mnemonic button's, its underscores kept.
+std::string without_mnemonics(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '_') out += '_';
+  }
+  return out;
+}
+
+enum PausedAnswer { kResume = 1, kRemove = 2 };
+
+void paused_bar_answered(GtkInfoBar*, gint response, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  CalendarStore* store = shell->calendars.get();
+  if (store == nullptr || store->paused() == nullptr) return;
+  if (response == kResume) return store->resume();
+  if (response != kRemove) return;
+  const auto& sources = store->sources();
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i].get() == store->paused()) return store->remove(i);
+  }
+}
+
+}  // namespace
+
+GtkWidget* make_paused_bar(Shell& shell, bool narrow) {
+  GtkWidget* bar = gtk_info_bar_new();
+  gtk_info_bar_set_message_type(GTK_INFO_BAR(bar), GTK_MESSAGE_WARNING);
+  GtkWidget* text = gtk_label_new(nullptr);
+  gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
+  gtk_label_set_xalign(GTK_LABEL(text), 0);
+  GtkWidget* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(bar));
+  GtkWidget* remove = nullptr;
+  if (narrow) {
+    // The main window is as narrow as the page: the buttons go under the
+    // text, one above the other, a long title cut short rather than widen it.
+    GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+    gtk_label_set_max_width_chars(GTK_LABEL(text), 1);  // wraps at the width it is given
+    GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    for (const auto& [label, response] : {std::pair{"_Resume", kResume}, std::pair{"_Remove", kRemove}}) {
+      GtkWidget* button = gtk_button_new_with_mnemonic(label);
+      GtkLabel* shown = GTK_LABEL(gtk_bin_get_child(GTK_BIN(button)));
+      gtk_label_set_ellipsize(shown, PANGO_ELLIPSIZE_END);
+      gtk_label_set_max_width_chars(shown, 1);  // asks for no width: takes what the bar gives
+      g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkWidget* button, gpointer bar) {
+        gtk_info_bar_response(GTK_INFO_BAR(bar),
+                              GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "response")));
+      }), bar);
+      g_object_set_data(G_OBJECT(button), "response", GINT_TO_POINTER(response));
+      gtk_box_pack_start(GTK_BOX(buttons), button, TRUE, TRUE, 0);
+      remove = button;
+    }
+    gtk_box_pack_start(GTK_BOX(column), text, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(column), buttons, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(content), column, TRUE, TRUE, 0);
+    gtk_widget_show_all(column);
+  } else {
+    gtk_container_add(GTK_CONTAINER(content), text);
+    gtk_widget_show(text);
+    gtk_info_bar_add_button(GTK_INFO_BAR(bar), "_Resume", kResume);
+    remove = gtk_info_bar_add_button(GTK_INFO_BAR(bar), "_Remove", kRemove);
+  }
+  g_object_set_data(G_OBJECT(bar), "text", text);
+  g_object_set_data(G_OBJECT(bar), "remove", remove);
+  g_signal_connect(bar, "response", G_CALLBACK(paused_bar_answered), &shell);
+  gtk_widget_set_no_show_all(bar, TRUE);
+  refresh_paused_bar(shell, bar);
+  return bar;
+}
+
+void refresh_paused_bar(Shell& shell, GtkWidget* bar) {
+  const CalendarSource* paused = shell.calendars ? shell.calendars->paused() : nullptr;
+  if (paused) {
+    const std::string title = paused->title().title;
+    // The app as the user knows it: its window's title.
+    const std::string& app = shell.window_config ? shell.window_config->title : shell.context.identity.product_name;
+    gtk_label_set_text(GTK_LABEL(g_object_get_data(G_OBJECT(bar), "text")),
+                       calendars::paused_notice(app, title).c_str());
+    // The button's own label, so that its ellipsizing stays.
+    GtkWidget* remove = GTK_WIDGET(g_object_get_data(G_OBJECT(bar), "remove"));
+    gtk_label_set_text_with_mnemonic(GTK_LABEL(gtk_bin_get_child(GTK_BIN(remove))),
+                                     ("_Remove \u201C" + without_mnemonics(title) + "\u201D").c_str());
+  }
+  gtk_widget_set_visible(bar, paused != nullptr);
 }
 
 std::optional<std::string> export_schedule(Shell& shell, GFile* file) {

@@ -1,12 +1,16 @@
 // The Calendars window: the sources with their state, and the buttons that
-// add a file, add a subscription and remove the selected source.
+// add a file, add a subscription and remove the selected source; above them,
+// while calendars are paused after the last run died reading one, the same
+// warning as the main window's, with "Resume" and "Remove …".
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 
 #include "shell/gtk/calendar_store.h"
 #include "shell/gtk/calendars.h"
 #include "shell/gtk/file_dialogs.h"
+#include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/shell_state.h"
 
 namespace dayloft::gtk_shell {
@@ -15,9 +19,11 @@ namespace {
 using calendars::SourceKind;
 
 std::string state_line(const CalendarSource& source) {
-  if (source.fetching && !source.copy) return "Fetching…";
+  if (source.held) return "Paused";
+  if (source.reading && !source.has_copy) return "Reading…";
+  if (source.fetching && !source.has_copy) return "Fetching…";
   std::string line;
-  if (source.copy && source.error.empty()) {
+  if (source.has_copy && source.copy_problem.empty()) {
     line = source.events_today == 0   ? "No events today"
            : source.events_today == 1 ? "1 event today"
                                       : std::to_string(source.events_today) + " events today";
@@ -33,6 +39,7 @@ std::string state_line(const CalendarSource& source) {
             g_strstrip(when);
   }
   if (source.fetching) line += line.empty() ? "Refreshing…" : " · refreshing…";
+  if (source.reading && source.has_copy) line += line.empty() ? "Reading…" : " · reading…";
   return line;
 }
 
@@ -62,16 +69,19 @@ GtkWidget* source_row(const CalendarSource& source) {
   if (const std::string state = state_line(source); !state.empty()) {
     gtk_box_pack_start(GTK_BOX(lines), label(state, "dim-label"), FALSE, FALSE, 0);
   }
-  if (!source.error.empty()) {
+  // What keeps the copy from showing (not a calendar, too costly to read),
+  // then what went wrong with the last read or fetch: a line each.
+  for (const std::string& text : {source.copy_problem, source.error}) {
+    if (text.empty()) continue;
     GtkWidget* problem = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_box_pack_start(GTK_BOX(problem), gtk_image_new_from_icon_name("dialog-warning-symbolic", GTK_ICON_SIZE_MENU),
                        FALSE, FALSE, 0);
-    std::string error = source.error;
-    error[0] = static_cast<char>(g_ascii_toupper(error[0]));
-    GtkWidget* text = label(error, "error");
-    gtk_label_set_ellipsize(GTK_LABEL(text), PANGO_ELLIPSIZE_NONE);
-    gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
-    gtk_box_pack_start(GTK_BOX(problem), text, TRUE, TRUE, 0);
+    std::string shown = text;
+    shown[0] = static_cast<char>(g_ascii_toupper(shown[0]));
+    GtkWidget* line = label(shown, "error");
+    gtk_label_set_ellipsize(GTK_LABEL(line), PANGO_ELLIPSIZE_NONE);
+    gtk_label_set_line_wrap(GTK_LABEL(line), TRUE);
+    gtk_box_pack_start(GTK_BOX(problem), line, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(lines), problem, FALSE, FALSE, 0);
   }
   gtk_box_pack_start(GTK_BOX(row), lines, TRUE, TRUE, 0);
@@ -104,25 +114,32 @@ struct SubscriptionDialog {
   GtkLabel* problem;
 };
 
+void show_problem(GtkLabel* label, std::string text) {
+  if (!text.empty()) text[0] = static_cast<char>(g_ascii_toupper(text[0]));
+  gtk_label_set_text(label, (text + ".").c_str());
+  gtk_widget_show(GTK_WIDGET(label));
+}
+
 void subscription_answered(GtkDialog* dialog, gint response, gpointer data) {
   auto* parts = static_cast<SubscriptionDialog*>(data);
-  if (response == GTK_RESPONSE_ACCEPT) {
-    const calendars::SourceArgument argument = calendars::read_source_argument(gtk_entry_get_text(parts->address));
-    std::optional<std::string> problem = argument.problem;
-    if (!problem && argument.kind != SourceKind::kSubscription) {
-      problem = "enter an https://, http:// or webcal:// address";
-    }
-    g_autofree gchar* label = g_strstrip(g_strdup(gtk_entry_get_text(parts->label)));
-    if (!problem) problem = add_calendar(*parts->shell, argument, label);
-    if (problem) {
-      std::string text = *problem;
-      if (!text.empty()) text[0] = static_cast<char>(g_ascii_toupper(text[0]));
-      gtk_label_set_text(parts->problem, (text + ".").c_str());
-      gtk_widget_show(GTK_WIDGET(parts->problem));
-      return;  // the dialog stays, with what was typed
-    }
+  if (response != GTK_RESPONSE_ACCEPT) {
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    return;
   }
-  gtk_widget_destroy(GTK_WIDGET(dialog));
+  const calendars::SourceArgument argument = calendars::read_source_argument(gtk_entry_get_text(parts->address));
+  std::optional<std::string> problem = argument.problem;
+  if (!problem && argument.kind != SourceKind::kSubscription) problem = "enter an https://, http:// or webcal:// address";
+  if (problem) return show_problem(parts->problem, *problem);  // the dialog stays, with what was typed
+  g_autofree gchar* label = g_strstrip(g_strdup(gtk_entry_get_text(parts->label)));
+  // The store answers for a subscription at once; the dialog is kept alive
+  // until then all the same.
+  GObjectPtr<GtkWidget> kept(GTK_WIDGET(g_object_ref(dialog)));
+  add_calendar(*parts->shell, argument, label,
+               [kept = std::shared_ptr<GtkWidget>(kept.release(), g_object_unref)](std::optional<std::string> problem) {
+                 if (!problem) return gtk_widget_destroy(kept.get());
+                 auto* parts = static_cast<SubscriptionDialog*>(g_object_get_data(G_OBJECT(kept.get()), "parts"));
+                 if (parts) show_problem(parts->problem, *problem);
+               });
 }
 
 void add_subscription_clicked(GtkButton*, gpointer data) {
@@ -174,10 +191,11 @@ void add_subscription_clicked(GtkButton*, gpointer data) {
     gtk_dialog_set_response_sensitive(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT,
                                       *gtk_entry_get_text(GTK_ENTRY(entry)) != '\0');
   }), dialog);
+  // The parts live as long as the dialog object, which an answer on its way keeps.
   auto* parts = new SubscriptionDialog{shell, GTK_ENTRY(address), GTK_ENTRY(name), GTK_LABEL(problem)};
-  g_signal_connect_data(dialog, "response", G_CALLBACK(subscription_answered), parts,
-                        +[](gpointer data, GClosure*) { delete static_cast<SubscriptionDialog*>(data); },
-                        static_cast<GConnectFlags>(0));
+  g_object_set_data_full(G_OBJECT(dialog), "parts", parts,
+                         [](gpointer data) { delete static_cast<SubscriptionDialog*>(data); });
+  g_signal_connect(dialog, "response", G_CALLBACK(subscription_answered), parts);
   gtk_widget_show(dialog);
 }
 
@@ -206,6 +224,8 @@ void show_calendars_window(Shell& shell) {
   gtk_window_set_titlebar(GTK_WINDOW(window), header);
 
   GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  shell.calendars_bar = make_paused_bar(shell, false);
+  gtk_box_pack_start(GTK_BOX(content), shell.calendars_bar, FALSE, FALSE, 0);
   GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   GtkWidget* list = gtk_list_box_new();
@@ -235,6 +255,7 @@ void show_calendars_window(Shell& shell) {
     shell->calendars_window = nullptr;
     shell->calendars_list = nullptr;
     shell->calendars_remove = nullptr;
+    shell->calendars_bar = nullptr;
   }), &shell);
   refresh_calendars_window(shell);
   gtk_widget_show_all(window);
@@ -242,6 +263,7 @@ void show_calendars_window(Shell& shell) {
 
 void refresh_calendars_window(Shell& shell) {
   if (!shell.calendars_list || !shell.calendars) return;
+  if (shell.calendars_bar) refresh_paused_bar(shell, shell.calendars_bar);
   GtkListBoxRow* selected = gtk_list_box_get_selected_row(shell.calendars_list);
   const int keep = selected ? gtk_list_box_row_get_index(selected) : -1;
   g_autoptr(GList) rows = gtk_container_get_children(GTK_CONTAINER(shell.calendars_list));

@@ -80,9 +80,14 @@ void calendar_chosen(Shell& shell, GFile* file) {
     tell(shell, "The calendar could not be added", display_name(file) + " is not a local file.");
     return;
   }
-  if (const auto problem = add_calendar(shell, {calendars::SourceKind::kFile, path, std::nullopt}, "")) {
-    tell(shell, "The calendar could not be added", *problem + ".");
-  }
+  // The file is read by the calendars' worker; the answer comes when it has.
+  add_calendar(shell, {calendars::SourceKind::kFile, path, std::nullopt}, "",
+               [&shell](std::optional<std::string> problem) {
+                 // A quit before the answer needs no message box.
+                 if (problem && shell.calendars && !shell.calendars->stopped()) {
+                   tell(shell, "The calendar could not be added", *problem + ".");
+                 }
+               });
 }
 
 void schedule_export_chosen(Shell& shell, GFile* file) {

@@ -24,12 +24,14 @@
 
 namespace dayloft::gtk_shell {
 
-// Native notices above the page: low disk space, and a page that keeps dying.
+// Native notices above the page: low disk space, a page that keeps dying,
+// and calendars paused after the last run died reading one.
 struct Notices {
   GtkInfoBar* space_bar = nullptr;
   GtkLabel* space_label = nullptr;
   GtkInfoBar* crash_bar = nullptr;
   bool low_space = false;  // the bar's last check found the disk (almost) full
+  GtkWidget* calendar_bar = nullptr;
 };
 
 // The plan as the page last sent it, and the files made of it: the day's
@@ -75,6 +77,7 @@ struct Shell {
   GtkWindow* calendars_window = nullptr;
   GtkListBox* calendars_list = nullptr;
   GtkWidget* calendars_remove = nullptr;
+  GtkWidget* calendars_bar = nullptr;
   Settings settings;
   std::string settings_file;
   StorageFolders folders;

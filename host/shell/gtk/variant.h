@@ -13,8 +13,10 @@
 // The rest of the shell has no build conditions.
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
 
+#include "core/calendar.h"
 #include "core/context.h"
 
 namespace dayloft::gtk_shell {
@@ -38,6 +40,10 @@ struct Variant {
   // nothing for a cancelled dialog) instead of showing it. Empty in every
   // build but the automation build.
   std::string file_choice_answer{};
+  // Test-only: the calendars' reading budget, small enough that a costly
+  // calendar of a test's own goes over it at once. Nothing (the reader's
+  // own) in every build but the automation build.
+  std::optional<calendar::Budget> calendar_budget{};
 };
 
 Variant this_variant(const HostContext& context);

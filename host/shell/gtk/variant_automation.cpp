@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "core/origin.h"
 #include "shell/gtk/shell_state.h"
 #include "shell/gtk/variant.h"
@@ -23,13 +25,27 @@ void automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpo
 // The end-to-end tests drive Export Plan… and Restore From File… without a
 // dialog: the file this variable names holds the answer.
 constexpr char kFileChoiceVariable[] = "DAYLOFT_TEST_FILE_CHOICE";
+// And give the calendars a budget of their own, "MILLISECONDS,STEPS".
+constexpr char kCalendarBudgetVariable[] = "DAYLOFT_TEST_CALENDAR_BUDGET";
+
+namespace {
+
+std::optional<calendar::Budget> budget_from(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  unsigned long long ms = 0, steps = 0;
+  if (std::sscanf(text, "%llu,%llu", &ms, &steps) != 2) return std::nullopt;
+  return calendar::Budget{std::chrono::milliseconds(ms), steps};
+}
+
+}  // namespace
 
 Variant this_variant(const HostContext&) {
   const char* answer = g_getenv(kFileChoiceVariable);
   return {.shown_origin = std::string(kPageOrigin),
           .start_url = std::string(kPageStartUrl),
           .automation = true,
-          .file_choice_answer = answer ? answer : ""};
+          .file_choice_answer = answer ? answer : "",
+          .calendar_budget = budget_from(g_getenv(kCalendarBudgetVariable))};
 }
 
 void prepare_web_context(Shell& shell) {

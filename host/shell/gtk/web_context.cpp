@@ -21,16 +21,7 @@ std::optional<std::string_view> shown_uri(WebKitWebView* view) {
   return uri;
 }
 
-void serve_request(WebKitURISchemeRequest* request, gpointer data) {
-  auto* shell = static_cast<Shell*>(data);
-  const char* uri = webkit_uri_scheme_request_get_uri(request);
-  // The plan posted by the page goes to the backups, the day's events come
-  // from memory, and every other address from the embedded page.
-  std::optional<PostedPlan> posted;
-  std::optional<Answer> answer_of_host = plan_answer(*shell, request, posted);
-  if (!answer_of_host) answer_of_host = calendar_answer(*shell, uri);
-  Answer answer = answer_of_host ? std::move(*answer_of_host) : resolve(uri, shell->context.page.assets, kPageOrigin);
-
+void finish_request(WebKitURISchemeRequest* request, Answer answer) {
   // The bytes hand the body over to GLib, which ends it with the last reference.
   auto body = std::make_unique<std::string>(std::move(answer.body));
   const std::string& text = *body;
@@ -46,7 +37,26 @@ void serve_request(WebKitURISchemeRequest* request, gpointer data) {
   for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
-  if (posted) take_posted_plan(*shell, std::move(*posted));
+}
+
+void serve_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* shell = static_cast<Shell*>(data);
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  // The plan posted by the page goes to the backups, the day's events come
+  // from the calendars (once their worker has read them: the request is
+  // kept until then), and every other address from the embedded page.
+  std::optional<PostedPlan> posted;
+  if (std::optional<Answer> answer = plan_answer(*shell, request, posted)) {
+    finish_request(request, std::move(*answer));
+    if (posted) take_posted_plan(*shell, std::move(*posted));
+    return;
+  }
+  const std::shared_ptr<WebKitURISchemeRequest> kept(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
+                                                      g_object_unref);
+  if (answer_calendar_request(*shell, uri, [kept](Answer answer) { finish_request(kept.get(), std::move(answer)); })) {
+    return;
+  }
+  finish_request(request, resolve(uri, shell->context.page.assets, kPageOrigin));
 }
 
 // The page's origin holds the permission from the start, since WebKit only lets a page

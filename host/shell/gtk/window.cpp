@@ -5,6 +5,7 @@
 #include "core/rendering.h"
 #include "core/window_fit.h"
 #include "shell/gtk/backups.h"
+#include "shell/gtk/calendars.h"
 #include "shell/gtk/content_filter.h"
 #include "shell/gtk/desktop.h"
 #include "shell/gtk/notices.h"
@@ -141,6 +142,8 @@ void open_window(Shell& shell, const WindowConfig& config) {
   watch_view(shell, view.get());
   GtkBox* column = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   add_notices(shell, column, view.get());
+  shell.notices.calendar_bar = make_paused_bar(shell, true);
+  gtk_box_pack_start(column, shell.notices.calendar_bar, FALSE, FALSE, 0);
   load_page_when_ready(shell);
 
   const GObjectPtr<GtkWindow> window = make_window(shell, config);

@@ -24,10 +24,13 @@ interface Wire {
   declined?: boolean;
 }
 let answers: Record<string, Wire[]> = {};
+let more: Record<string, number> = {};
 const fetchDay = vi.fn(async (address: string) => {
   const day = /day=([\d-]+)/.exec(address)![1];
   const events = (answers[day] ?? []).map((e) => ({ source: 'Work', allDay: false, declined: false, ...e }));
-  return new Response(JSON.stringify({ day, events, errors: [] }), { headers: { 'content-type': 'application/json' } });
+  return new Response(JSON.stringify({ day, events, more: more[day] ?? 0, errors: [] }), {
+    headers: { 'content-type': 'application/json' },
+  });
 });
 
 /** Lets the answers on their way arrive. */
@@ -61,6 +64,7 @@ afterEach(() => {
   vi.unstubAllGlobals();
   fetchDay.mockClear();
   answers = {};
+  more = {};
   announcement.set('');
 });
 
@@ -173,6 +177,23 @@ describe('all-day events', () => {
     act(() => displayedDay.step(1));
     await arrive();
     expect(screen.queryByTestId('all-day')).toBeNull();
+  });
+});
+
+describe('meetings the host left out', () => {
+  it('are one line under the date saying how many; a day with all of them given has none', async () => {
+    answers['2026-03-10'] = [
+      { title: 'Offsite', start: at(9, 0), end: at(12, 0), allDay: true },
+      { title: 'Tick', start: at(10, 8), end: at(10, 8, 1) },
+    ];
+    more = { '2026-03-10': 43_000 };
+    await renderPlanner(at(10, 7));
+    expect(screen.getByTestId('not-shown').textContent).toBe('43,000 more meetings not shown');
+    expect(screen.getByTestId('all-day').textContent).toBe('ALL DAYOffsite');
+    expect(meetings()).toHaveLength(1);
+    act(() => displayedDay.step(1));
+    await arrive();
+    expect(screen.queryByTestId('not-shown')).toBeNull();
   });
 });
 
