@@ -524,13 +524,14 @@ void Reader::take(OwnedComponent c) {
 
 // The system's zones, built once for the process and kept for its life (as
 // libical keeps its own): they are the same for every source, and what
-// building them costs is not a source's doing, so it is not charged.
+// building them costs is not a source's doing, so it is not charged. Never
+// destroyed: a reading thread may still be at work while the process exits.
 const Zone* system_zone(std::string_view name) {
-  static std::mutex lock;
-  static std::map<std::string, std::unique_ptr<Zone>, std::less<>> zones;
-  const std::lock_guard<std::mutex> held(lock);
-  const auto known = zones.find(name);
-  if (known != zones.end()) return known->second.get();
+  static auto* const lock = new std::mutex;
+  static auto* const zones = new std::map<std::string, std::unique_ptr<Zone>, std::less<>>;
+  const std::lock_guard<std::mutex> held(*lock);
+  const auto known = zones->find(name);
+  if (known != zones->end()) return known->second.get();
   std::unique_ptr<Zone> zone;
   if (icaltimezone* z = icaltimezone_get_builtin_timezone(std::string(name).c_str())) {
     if (icalcomponent* vtimezone = icaltimezone_get_component(z)) {
@@ -542,7 +543,7 @@ const Zone* system_zone(std::string_view name) {
       zone = std::make_unique<Zone>(0);  // libical's UTC has no definition
     }
   }
-  return zones.emplace(std::string(name), std::move(zone)).first->second.get();
+  return zones->emplace(std::string(name), std::move(zone)).first->second.get();
 }
 
 const Zone* Reader::builtin_zone(std::string_view name) {
