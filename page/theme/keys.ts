@@ -91,16 +91,3 @@ export function keyOf(event: KeyEventLike): string {
   if (ALIASES[code]) return ALIASES[code];
   return KEY_CODES[keyCode] ?? '';
 }
-
-/** Which modifiers an event holds, with one name for the pair that means "command" on each system. */
-export interface KeyModifiers {
-  shiftKey?: boolean;
-  altKey?: boolean;
-  ctrlKey?: boolean;
-  metaKey?: boolean;
-}
-
-/** Whether the event is `key` with none of Alt, Ctrl and Meta held (Shift as it comes). */
-export function isPlainKey(event: KeyEventLike & KeyModifiers, key: NamedKey): boolean {
-  return keyOf(event) === key && !event.altKey && !event.ctrlKey && !event.metaKey;
-}

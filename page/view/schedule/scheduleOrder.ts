@@ -10,14 +10,14 @@ export type ScheduleEntry<M> = { startMs: number; meeting: M; block?: undefined 
 /**
  * The schedule's meetings and blocks in the order they are read and reached
  * with Tab: by start, earliest first, a meeting before a block that starts
- * with it, blocks of equal start in the order given (the store's). What
+ * with it, blocks of equal start in the order given. What
  * covers what is left to their stacking levels, not to this order: a block
  * that holds the present moment is raised above the others.
  */
 export function inReadingOrder<M>(meetings: readonly { meeting: M; startMs: number }[], blocks: readonly TimeBlock[], nowMs: number): ScheduleEntry<M>[] {
   const entries: ScheduleEntry<M>[] = [
     ...meetings.map(({ meeting, startMs }) => ({ startMs, meeting })),
-    ...sortTimeBlocksByStart(blocks).map((block) => ({ startMs: block.startTimeMs, block, coversNow: blockCovers(block, nowMs) })),
+    ...blocks.map((block) => ({ startMs: block.startTimeMs, block, coversNow: blockCovers(block, nowMs) })),
   ];
   // Stable: meetings stay before blocks of the same start, blocks in their order.
   return entries.sort((a, b) => a.startMs - b.startMs);
