@@ -65,17 +65,17 @@ describe('the draggable row and block through the accessibility bus', () => {
 });
 
 describe('a meeting through the accessibility bus', () => {
-  test('each meeting of a calendar added with --add-calendar is read as "Meeting, title, from … to …" and reached with Tab', async () => {
+  test('each meeting of a calendar added with --add-calendar is read as "Meeting, title" with its times as the schedule writes them, and reached with Tab', async () => {
     const app = desktop.launch();
     const id = await mainWindow();
     await untilAccessible('Add task', (a) => a.role === 'push button' && a.name === 'Add task', 90_000);
     // Every day at 10:00 and 10:15, in local time.
     const added = desktop.launch({ args: ['--add-calendar', join(import.meta.dirname, 'fixtures/calendars/every-day.ics')] });
     expect((await added.exit).code).toBe(0);
-    const name = 'Meeting, Design review, from 10:00 to 10:30';
+    const name = 'Meeting, Design review, 10 - 10:30AM';
     const review = await untilAccessible(name, (a) => a.name === name);
     expect(review.role).toBe('panel'); // WebKit's name for a group
-    await untilAccessible('the second meeting', (a) => a.name === 'Meeting, Planning, from 10:15 to 11:00');
+    await untilAccessible('the second meeting', (a) => a.name === 'Meeting, Planning, 10:15 - 11AM');
 
     // The document says it has the focus too; the meeting is the focused object within it.
     const focusedNames = async () => (await accessibles()).filter((a) => a.focused).map((a) => a.name);

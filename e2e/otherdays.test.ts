@@ -233,10 +233,9 @@ describeInEachEngine(
         const focusedTask = () => app.run(() => (document.activeElement as HTMLElement | null)?.dataset?.taskId ?? null);
         for (let i = 0; i < 10 && (await focusedTask()) !== 'd'; i++) await app.press('Tab');
         expect(await focusedTask()).toBe('d');
-        const row = await app.box($.row('d'));
-        const slot = await app.box($.slot('10:00'));
         await app.press('Space');
-        for (let i = 0; i < Math.round((slot.y - row.y) / 25); i++) await app.press('ArrowDown');
+        // D is the last row: the first press takes it to 08:00, each next one a quarter hour on, to 10:00.
+        for (let i = 0; i < 1 + 8; i++) await app.press('ArrowDown');
         await app.waitFor(() => app.scrollSettled(), 'the page to stop scrolling');
         const today = await previewPlace();
         await app.press('Alt+ArrowRight');
