@@ -87,6 +87,33 @@ describeInEachEngine(
       });
     });
 
+    describe('a tall row dropped on the schedule', () => {
+      /** Eight lines: the row is eight times as tall as one. */
+      const TALL: SeedTask = { id: 't', content: Array.from({ length: 8 }, (_, i) => `Line ${i + 1}`).join('\n') };
+      const EDGE_BAND = 48;
+
+      it.each(['15:00', '19:30'])('grabbed by its last line, lands at %s with the pointer over that quarter hour', async (hhmm) => {
+        await app.seed([TALL, A]);
+        const row = await app.box($.row('t'));
+        expect(row.height).toBeGreaterThanOrEqual(8 * 16);
+        // The row's last line near the window's top, so that the evening is in the window too.
+        await app.run((y: number) => window.scrollBy(0, y), row.y + row.height - 60);
+        await app.waitFor(() => app.scrollSettled(), 'the page to stop scrolling');
+        const held = await app.box($.row('t'));
+        const grip = { x: held.x + 30, y: held.y + held.height - 6 };
+        const slot = await app.box($.slot(hhmm));
+        const to = { x: grip.x, y: slot.y + slot.height / 2 };
+        // Out of the band along the window's bottom edge, where the page would scroll under the pointer.
+        expect(to.y).toBeLessThan((await app.run(() => innerHeight)) - EDGE_BAND);
+        await app.dragBy(grip, { dx: 0, dy: to.y - grip.y }, { steps: 30, hold: true });
+        // The preview stands where the pointer is, and so does the drop.
+        expect(await app.placeInGrid($.dropPreview)).toEqual({ top: (await app.placeInGrid($.slot(hhmm))).top, height: 30 });
+        await app.up();
+        const [h, m] = hhmm.split(':').map(Number);
+        await expect.poll(async () => (await app.storedBlocks()).map((b) => b.start)).toEqual([`${await app.today()} ${clock(h * 60 + m)}:00.000`]);
+      });
+    });
+
     describe('pressing on the completion circle', () => {
       it.each([
         [10, true, false],
