@@ -2,6 +2,7 @@ import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterEach, describe, expect, test } from 'vitest';
+import { Key } from 'selenium-webdriver';
 import { startWebKitSession, tempHome, waitForDocument, type WebKitSession } from './support/webkit';
 
 // The automation build of the app, driven through WebKitWebDriver: the page as
@@ -82,6 +83,24 @@ describe('the app under WebKitWebDriver', () => {
     expect(after.seen).toEqual(expect.arrayContaining(['+', '=', '-']));
     expect(after.width).toBe(244);
     expect(after.ratio).toBe(1);
+  });
+
+  test('Shift+Tab reaches the page from the driver as from the keyboard: an unnamed key with code Tab, Shift held', async () => {
+    session = await startWebKitSession();
+    const { driver } = session;
+    await driver.executeScript(
+      'window.seen = []; addEventListener("keydown", (e) => { if (e.code === "Tab") { seen.push([e.key, e.code, e.keyCode, e.shiftKey].join(" ")); e.preventDefault(); } }, true);',
+    );
+    const id = execFileSync('wmctrl', ['-l'], { encoding: 'utf8' })
+      .split('\n')
+      .find((line) => line.split(/\s+/).slice(3).join(' ') === 'Dayloft')!
+      .split(/\s+/)[0];
+    execFileSync('xdotool', ['windowactivate', '--sync', String(Number(id)), 'key', '--clearmodifiers', 'shift+Tab']);
+    await driver.wait(async () => ((await driver.executeScript('return seen.length')) as number) >= 1, 5_000);
+    await driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
+    await driver.wait(async () => ((await driver.executeScript('return seen.length')) as number) >= 2, 5_000);
+    // What the page's key reader is made for; the end-to-end tests' Shift+Tab in WebKit is this same key.
+    expect(await driver.executeScript('return seen')).toEqual(['Unidentified Tab 9 true', 'Unidentified Tab 9 true']);
   });
 
   test('local storage written in one run is there after a restart', async () => {
