@@ -194,9 +194,10 @@ describe('a drag held over a day button', () => {
     const area = screen.getByRole('group', { name: 'task a, 10 - 11AM' });
     fireEvent.pointerDown(area, { pointerId: 1, isPrimary: true, button: 0, clientX: 50, clientY: 300 });
     fireEvent.pointerMove(document, { pointerId: 1, clientX: 50, clientY: 200 });
-    // Off the schedule's quarter hours (nothing is laid out here), the block's card is carried where the pointer holds it.
+    // Off the schedule's quarter hours (nothing is laid out here), a one-line card of the block is carried
+    // under the pointer: grabbed 300 px below its top (jsdom lays nothing out), it is held by its middle.
     const carried = () => screen.queryByTestId('carried-block');
-    expect([carried()?.style.top, carried()?.textContent]).toEqual(['-100px', 'task a10 - 11AM']);
+    expect([carried()?.style.top, carried()?.style.height, carried()?.textContent]).toEqual([`${200 - 16}px`, '32px', 'task a']);
     expect(next.hasAttribute('data-armed')).toBe(false);
 
     fireEvent.pointerMove(document, { pointerId: 1, clientX: 112, clientY: 18 });
@@ -204,7 +205,7 @@ describe('a drag held over a day button', () => {
     expect(screen.getByRole('button', { name: 'Previous day' }).hasAttribute('data-armed')).toBe(false);
     const first = bar(next)!;
     expect(first.style.animationDuration).toBe('600ms');
-    expect([carried()?.style.left, carried()?.style.top]).toEqual(['62px', '-282px']);
+    expect([carried()?.style.left, carried()?.style.top]).toEqual(['62px', `${18 - 16}px`]);
     act(() => vi.advanceTimersByTime(600));
     expect(heading()).toBe('WED 11 MAR');
     // A new bar for the next step: its fill starts afresh, over a second.

@@ -8,6 +8,7 @@ const session = (y: number, over: string | null = null): DragSession => ({
   moved: { x: 0, y },
   over: over === null ? null : { id: over, data: { timeBlockId: over } },
   at: { left: 0, top: y, width: 200, height: 16 },
+  grab: { x: 0, y: 0 },
 });
 const looks = (entries: Record<string, Partial<ItemLook>>) =>
   new Map(Object.entries(entries).map(([id, look]) => [id, { ...RESTING, ...look }]));

@@ -24,6 +24,8 @@ export interface DragSession {
   over: DragNode | null;
   /** Where the item is drawn when it follows the pointer: its rectangle on the page's content, moved by `moved`. */
   at: Rect;
+  /** The point of the item the pointer holds, from `at`'s top-left corner; the corner itself for the keyboard. */
+  grab: Point;
 }
 
 /**

@@ -252,7 +252,7 @@ function resolve(drag: ActiveDrag, moved: Point, chosen: Registration | null | u
   // A target whose payload changed (a slot now of another day) is a new one to drop on.
   const same = target !== null && target.id === before?.id && target.data === before.data;
   const over = same ? before : target && { id: target.id, data: target.data };
-  drag.session = { item: drag.item, moved, over, at };
+  drag.session = { item: drag.item, moved, over, at, grab: drag.grab };
   dragSession.update(drag.session, looksOf(drag, moved, target?.id ?? null, isSlotPayload(target?.data)));
   if (say === 'always' || (say === 'on change' && over !== before)) announcement.set(announcements.over(drag.item, over));
 }
@@ -410,7 +410,7 @@ function controlFor(reg: Registration, keyboardFocus: Element | null): DragContr
         targets: null,
         sort: null,
         overNoTarget: false,
-        session: { item, moved: { x: 0, y: 0 }, over: null, at: rect },
+        session: { item, moved: { x: 0, y: 0 }, over: null, at: rect, grab },
       };
       active = drag;
       // The pick-up is what is said; the target it starts over (its own place, for a row) goes without saying.

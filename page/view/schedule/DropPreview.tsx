@@ -74,9 +74,10 @@ export interface BlockFaceProps {
   style: CSSProperties;
   testId: string;
   text: string;
+  /** The length the text's lines follow (more lines for longer blocks). */
   minutes: number;
-  /** The time range, shown for a block longer than the default length. */
-  range: string;
+  /** The time range, shown when given for a block longer than the default length. */
+  range?: string;
 }
 
 /**
@@ -93,7 +94,7 @@ export function BlockFace({ className, style, testId, text, minutes, range }: Bl
         <div className={`${styles.text} ${textLineClass(minutes)}`}>{text}</div>
         <span className={styles.placeholderBox} />
       </div>
-      {minutes > DEFAULT_DURATION_MINUTES && (
+      {range && minutes > DEFAULT_DURATION_MINUTES && (
         <div className={styles.secondRow}>
           <span className={styles.range}>{range}</span>
         </div>
