@@ -1,6 +1,9 @@
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
-import { clickAt, desktopFixture, mainWindow, pressKeys, run, type Accessible } from './support/desktop';
+import { clickAt, desktopFixture, mainWindow, pressKeys, run, until, type Accessible } from './support/desktop';
+import { hostBinary } from './support/server';
+import { seedAndOpen, startWebKitSession } from './support/webkit';
+import type { SeedTask } from './support/planner';
 
 // The list's rows and the schedule's blocks are dragged, and their inner
 // controls must still reach a screen reader. Read through the accessibility
@@ -65,17 +68,17 @@ describe('the draggable row and block through the accessibility bus', () => {
 });
 
 describe('a meeting through the accessibility bus', () => {
-  test('each meeting of a calendar added with --add-calendar is read as "Meeting, title, from … to …" and reached with Tab', async () => {
+  test('each meeting of a calendar added with --add-calendar is read as "Meeting, title" with its times as the schedule writes them, and reached with Tab', async () => {
     const app = desktop.launch();
     const id = await mainWindow();
     await untilAccessible('Add task', (a) => a.role === 'push button' && a.name === 'Add task', 90_000);
     // Every day at 10:00 and 10:15, in local time.
     const added = desktop.launch({ args: ['--add-calendar', join(import.meta.dirname, 'fixtures/calendars/every-day.ics')] });
     expect((await added.exit).code).toBe(0);
-    const name = 'Meeting, Design review, from 10:00 to 10:30';
+    const name = 'Meeting, Design review, 10 - 10:30AM';
     const review = await untilAccessible(name, (a) => a.name === name);
     expect(review.role).toBe('panel'); // WebKit's name for a group
-    await untilAccessible('the second meeting', (a) => a.name === 'Meeting, Planning, from 10:15 to 11:00');
+    await untilAccessible('the second meeting', (a) => a.name === 'Meeting, Planning, 10:15 - 11AM');
 
     // The document says it has the focus too; the meeting is the focused object within it.
     const focusedNames = async () => (await accessibles()).filter((a) => a.focused).map((a) => a.name);
@@ -88,5 +91,43 @@ describe('a meeting through the accessibility bus', () => {
 
     await pressKeys(id, 'ctrl+q');
     expect((await app.exit).code).toBe(0);
+  }, 180_000);
+});
+
+describe('the schedule through the accessibility bus', () => {
+  test('reads blocks and meetings in time order, whatever order the blocks were made in', async () => {
+    // The automation build, so that the schedule is seeded as stored; read on this test's own accessibility bus.
+    const session = await startWebKitSession({ home: desktop.home, bus: desktop.bus, env: { AT_SPI_BUS_ADDRESS: desktop.a11yAddress } });
+    try {
+      const env = { ...process.env, ...desktop.home.env, DBUS_SESSION_BUS_ADDRESS: desktop.bus.address };
+      // Every day at 10:00 and 10:15, in local time.
+      await run(hostBinary('dayloft-automation'), ['--add-calendar', join(import.meta.dirname, 'fixtures/calendars/every-day.ics')], { env });
+      const tasks: SeedTask[] = [
+        { id: 'e', content: 'Eleven' },
+        { id: 'f', content: 'Five' },
+        { id: 'n', content: 'Nine' },
+      ];
+      // Made in this order: 11:00, 17:00, 09:00.
+      await seedAndOpen(session.driver, tasks, [
+        { task: tasks[0], start: '11:00', end: '11:30' },
+        { task: tasks[1], start: '17:00', end: '17:30' },
+        { task: tasks[2], start: '09:00', end: '09:30' },
+      ]);
+      const expected = [
+        'Nine, 9 - 9:30AM',
+        'Meeting, Design review, 10 - 10:30AM',
+        'Meeting, Planning, 10:15 - 11AM',
+        'Eleven, 11 - 11:30AM',
+        'Five, 5 - 5:30PM',
+      ];
+      const read = async () => (await desktop.accessibles()).filter((a) => a.role === 'panel' && /\d(AM|PM)$/.test(a.name)).map((a) => a.name);
+      await until('the schedule read in time order', async () => {
+        const names = await read();
+        return names.length === expected.length ? names : undefined;
+      }, 60_000);
+      expect(await read()).toEqual(expected);
+    } finally {
+      await session.stop();
+    }
   }, 180_000);
 });

@@ -1,14 +1,6 @@
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { ENGINES, describeInEachEngine, type Driver, type EngineName } from './support/engine';
-import {
-  KEY_STEP,
-  MANY_TASKS,
-  previewUnderBlock,
-  previewUnderRow,
-  selectors as $,
-  type PagePlace,
-  type SeedTask,
-} from './support/planner';
+import { MANY_TASKS, QUARTER_HOURS, selectors as $, type PagePlace, type SeedTask } from './support/planner';
 
 // Drags driven like a person, in Chromium and in the app's own engine: press,
 // move in small steps, release. Chromium runs on a fixed day; the app's window
@@ -92,6 +84,33 @@ describeInEachEngine(
         // Over the schedule every row stands at its own place, the dragged one at half opacity.
         expect([await style($.row('a'), 'transform'), await style($.row('a'), 'opacity')]).toEqual(['none', '0.5']);
         await app.up();
+      });
+    });
+
+    describe('a tall row dropped on the schedule', () => {
+      /** Eight lines: the row is eight times as tall as one. */
+      const TALL: SeedTask = { id: 't', content: Array.from({ length: 8 }, (_, i) => `Line ${i + 1}`).join('\n') };
+      const EDGE_BAND = 48;
+
+      it.each(['15:00', '19:30'])('grabbed by its last line, lands at %s with the pointer over that quarter hour', async (hhmm) => {
+        await app.seed([TALL, A]);
+        const row = await app.box($.row('t'));
+        expect(row.height).toBeGreaterThanOrEqual(8 * 16);
+        // The row's last line near the window's top, so that the evening is in the window too.
+        await app.run((y: number) => window.scrollBy(0, y), row.y + row.height - 60);
+        await app.waitFor(() => app.scrollSettled(), 'the page to stop scrolling');
+        const held = await app.box($.row('t'));
+        const grip = { x: held.x + 30, y: held.y + held.height - 6 };
+        const slot = await app.box($.slot(hhmm));
+        const to = { x: grip.x, y: slot.y + slot.height / 2 };
+        // Out of the band along the window's bottom edge, where the page would scroll under the pointer.
+        expect(to.y).toBeLessThan((await app.run(() => innerHeight)) - EDGE_BAND);
+        await app.dragBy(grip, { dx: 0, dy: to.y - grip.y }, { steps: 30, hold: true });
+        // The preview stands where the pointer is, and so does the drop.
+        expect(await app.placeInGrid($.dropPreview)).toEqual({ top: (await app.placeInGrid($.slot(hhmm))).top, height: 30 });
+        await app.up();
+        const [h, m] = hhmm.split(':').map(Number);
+        await expect.poll(async () => (await app.storedBlocks()).map((b) => b.start)).toEqual([`${await app.today()} ${clock(h * 60 + m)}:00.000`]);
       });
     });
 
@@ -189,21 +208,48 @@ describeInEachEngine(
     });
 
     describe('keyboard and cancelling', () => {
-      it.each(['9:15', '10:00'])('drags a row to %s with the keyboard alone', async (hhmm) => {
+      it.each(['9:15', '10:00'])('drags a row to %s with the keyboard alone: past the row below, then one quarter hour a press', async (hhmm) => {
         await app.seed([A, B]);
         const focusedTask = () => app.run(() => (document.activeElement as HTMLElement | null)?.dataset?.taskId ?? null);
         for (let i = 0; i < 10 && (await focusedTask()) !== 'a'; i++) await app.press('Tab');
         expect(await focusedTask()).toBe('a');
-        const row = await app.box($.row('a'));
-        const slot = await app.box($.slot(hhmm));
         await app.press('Space');
-        for (let i = 0; i < Math.round((slot.y - row.y) / KEY_STEP); i++) await app.press('ArrowDown');
+        // B's place, then 08:00 and each quarter hour on.
+        for (let i = 0; i < 1 + QUARTER_HOURS.indexOf(hhmm) + 1; i++) await app.press('ArrowDown');
         // The last presses start a smooth scroll; the preview is read where the drop will land, once it has stopped.
         await app.waitFor(() => app.scrollSettled(), 'the page to stop scrolling');
-        const preview = await app.placeInGrid($.dropPreview);
+        expect(await app.placeInGrid($.dropPreview)).toEqual(await app.placeInGrid($.slot(hhmm)).then((s) => ({ top: s.top, height: 30 })));
         await app.press('Space');
-        expect((await app.storedBlocks()).map((b) => [b.taskId, b.start])).toEqual([['a', `${await app.today()} ${clock(8 * 60 + preview.top)}:00.000`]]);
-        expect(preview.top % 15).toBe(0);
+        expect((await app.storedBlocks()).map((b) => [b.taskId, b.start])).toEqual([['a', `${await app.today()} ${clock(8 * 60 + QUARTER_HOURS.indexOf(hhmm) * 15)}:00.000`]]);
+        // The row keeps the focus.
+        expect(await focusedTask()).toBe('a');
+      });
+
+      it('reaches every quarter hour with a block from the keyboard: a press a quarter hour, Page Up and Page Down an hour', async () => {
+        await app.seed([A], [{ task: A, start: '09:00', end: '10:00' }]);
+        const [{ instanceId }] = await app.storedBlocks();
+        await app.focus($.blockDragArea(instanceId));
+        await app.press('Space');
+        const previewAt = async () => clock(8 * 60 + (await app.placeInGrid($.dropPreview)).top);
+        const reached: string[] = [];
+        // From 09:00 up to 08:00, then down again past where it started, a press at a time.
+        for (let i = 0; i < 4; i++) {
+          await app.press('ArrowUp');
+          reached.push(await previewAt());
+        }
+        for (let i = 0; i < 12; i++) {
+          await app.press('ArrowDown');
+          reached.push(await previewAt());
+        }
+        expect(reached).toEqual(['08:45', '08:30', '08:15', '08:00', ...Array.from({ length: 12 }, (_, i) => clock(8 * 60 + 15 * (i + 1)))]);
+        await app.press('PageDown');
+        expect(await previewAt()).toBe('12:00');
+        await app.press('PageUp');
+        await app.press('PageUp');
+        expect(await previewAt()).toBe('10:00');
+        await app.press('Enter');
+        const day = await app.today();
+        expect((await app.storedBlocks()).map((b) => [b.start, b.end])).toEqual([[`${day} 10:00:00.000`, `${day} 11:00:00.000`]]);
       });
 
       it.each([
@@ -279,26 +325,25 @@ describeInEachEngine(
       });
       afterAll(() => app.setWindowHeight(app.startHeight));
 
-      it('each arrow key moves a row 25 px over the content, and the page scrolls just enough to keep the preview in view', async () => {
+      it('each arrow key moves a row to the next row, then the next quarter hour, and the page scrolls just enough to keep the preview in view', async () => {
         await app.seed(MANY_TASKS);
         const id = MANY_TASKS[0].id;
         await app.focus($.row(id));
-        const row = (await app.place($.row(id)))!;
         const grid = (await app.place($.grid))!;
-        // From the row's place down to 16:00, which lies below the window.
-        const presses = Math.round((grid.pageTop + 8 * 60 - row.pageTop) / KEY_STEP);
-        expect(grid.pageTop + 8 * 60).toBeGreaterThan(row.innerHeight);
+        // Past the other rows, then down to 16:00, which lies below the window.
+        const rowsBelow = MANY_TASKS.length - 1;
+        const quarters = QUARTER_HOURS.indexOf('16:00');
+        expect(grid.pageTop + 8 * 60).toBeGreaterThan(grid.innerHeight);
         await app.press('Space');
         const previews: PagePlace[] = [];
-        for (let i = 1; i <= presses; i++) {
+        for (let i = 1; i <= rowsBelow + quarters + 1; i++) {
           await app.press('ArrowDown');
-          // Over the list there is no preview; once the row is over the grid there always is.
-          if (row.pageTop + KEY_STEP * i < grid.pageTop) continue;
-          previews.push(await previewWhere((top) => previewUnderRow(top, row.pageTop, i)));
+          // Over the list there is no preview; once the row is over the grid there always is, a quarter hour further each press.
+          if (i <= rowsBelow) continue;
+          const quarter = i - rowsBelow - 1;
+          previews.push(await previewWhere((top) => Math.abs(top - (grid.pageTop + 15 * quarter)) < 0.5));
         }
-        const steps = previews.slice(1).map((p, i) => p.pageTop - previews[i].pageTop);
-        expect(Math.max(...steps)).toBeLessThanOrEqual(30);
-        expect(Math.min(...steps)).toBeGreaterThanOrEqual(0);
+        expect(previews).toHaveLength(quarters + 1);
 
         // The page scrolls until the preview is in view.
         await expect.poll(async () => ((p) => p.top >= 0 && p.bottom <= p.innerHeight)((await app.place($.dropPreview))!), POLL).toBe(true);
@@ -308,11 +353,10 @@ describeInEachEngine(
         expect(last.innerHeight - last.bottom).toBeLessThanOrEqual(32);
 
         await app.press('Space');
-        const start = clock(8 * 60 + Math.round(last.pageTop - grid.pageTop));
-        expect((await app.storedBlocks()).map((b) => [b.taskId, b.start])).toEqual([[id, `${await app.today()} ${start}:00.000`]]);
+        expect((await app.storedBlocks()).map((b) => [b.taskId, b.start])).toEqual([[id, `${await app.today()} 16:00:00.000`]]);
       });
 
-      it('arrow keys move a block up over the content, and the page scrolls back up with it', async () => {
+      it('arrow keys move a block up a quarter hour a press, and the page scrolls back up with it', async () => {
         await app.seed(MANY_TASKS, [{ task: MANY_TASKS[0], start: '19:00', end: '20:00' }]);
         const [{ instanceId }] = await app.storedBlocks();
         await app.focus($.blockDragArea(instanceId));
@@ -324,23 +368,18 @@ describeInEachEngine(
         expect(block.scrollY).toBeGreaterThan(0);
         await app.press('Space');
         // Up to the first hour, far enough for the block to leave the top of the window.
-        const presses = Math.floor((block.pageTop - grid.pageTop) / KEY_STEP);
-        expect(block.top - KEY_STEP * presses).toBeLessThan(0);
-        let previous = block.pageTop;
+        const presses = QUARTER_HOURS.indexOf('19:00');
+        expect(block.top - 15 * presses).toBeLessThan(0);
         for (let i = 1; i <= presses; i++) {
           await app.press('ArrowUp');
-          const preview = await previewWhere((top) => previewUnderBlock(top, block.pageTop, i));
-          expect(previous - preview.pageTop).toBeLessThanOrEqual(30);
-          previous = preview.pageTop;
+          await previewWhere((top) => Math.abs(top - (block.pageTop - 15 * i)) < 0.5);
         }
         // Just enough: the page scrolls until the block's top is the kept room below the window's top.
-        const blockTop = block.pageTop - KEY_STEP * presses;
-        await expect.poll(() => app.run((top: number) => Math.round(top - window.scrollY), blockTop), POLL).toBe(32);
+        await expect.poll(() => app.run((top: number) => Math.round(top - window.scrollY), grid.pageTop), POLL).toBe(32);
         const last = (await app.place($.dropPreview))!;
         expect(last.top).toBeGreaterThanOrEqual(0);
         await app.press('Space');
-        const start = clock(8 * 60 + Math.round(last.pageTop - grid.pageTop));
-        expect((await app.storedBlocks()).map((b) => b.start)).toEqual([`${await app.today()} ${start}:00.000`]);
+        expect((await app.storedBlocks()).map((b) => b.start)).toEqual([`${await app.today()} 08:00:00.000`]);
       });
 
       it('a row held at the bottom edge scrolls the page down to the afternoon, and stops when it leaves the edge', async () => {

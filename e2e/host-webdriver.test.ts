@@ -2,10 +2,20 @@ import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterEach, describe, expect, test } from 'vitest';
+import { Key } from 'selenium-webdriver';
 import { startWebKitSession, tempHome, waitForDocument, type WebKitSession } from './support/webkit';
 
 // The automation build of the app, driven through WebKitWebDriver: the page as
 // WebKit shows it in the real window, on the app's own origin.
+
+/** The app's window, as xdotool names it: the one the window manager lists as "Dayloft". */
+function appWindow(): string {
+  const id = execFileSync('wmctrl', ['-l'], { encoding: 'utf8' })
+    .split('\n')
+    .find((line) => line.split(/\s+/).slice(3).join(' ') === 'Dayloft')!
+    .split(/\s+/)[0];
+  return String(Number(id));
+}
 describe('the app under WebKitWebDriver', () => {
   let session: WebKitSession | undefined;
   afterEach(async () => {
@@ -66,11 +76,7 @@ describe('the app under WebKitWebDriver', () => {
     await driver.executeScript(
       'window.seen = []; addEventListener("keydown", (e) => e.ctrlKey && seen.push(e.key));',
     );
-    const id = execFileSync('wmctrl', ['-l'], { encoding: 'utf8' })
-      .split('\n')
-      .find((line) => line.split(/\s+/).slice(3).join(' ') === 'Dayloft')!
-      .split(/\s+/)[0];
-    const window = String(Number(id));
+    const window = appWindow();
     execFileSync('xdotool', ['windowactivate', '--sync', window, 'key', 'ctrl+plus', 'ctrl+equal', 'ctrl+minus']);
     execFileSync('xdotool', ['mousemove', '--window', window, '100', '200', 'keydown', 'ctrl', 'click', '--repeat', '3', '4', 'keyup', 'ctrl']);
     await driver.wait(async () => ((await driver.executeScript('return seen.length')) as number) >= 3, 5_000);
@@ -82,6 +88,20 @@ describe('the app under WebKitWebDriver', () => {
     expect(after.seen).toEqual(expect.arrayContaining(['+', '=', '-']));
     expect(after.width).toBe(244);
     expect(after.ratio).toBe(1);
+  });
+
+  test('Shift+Tab reaches the page from the driver as from the keyboard: an unnamed key with code Tab, Shift held', async () => {
+    session = await startWebKitSession();
+    const { driver } = session;
+    await driver.executeScript(
+      'window.seen = []; addEventListener("keydown", (e) => { if (e.code === "Tab") { seen.push([e.key, e.code, e.keyCode, e.shiftKey].join(" ")); e.preventDefault(); } }, true);',
+    );
+    execFileSync('xdotool', ['windowactivate', '--sync', appWindow(), 'key', '--clearmodifiers', 'shift+Tab']);
+    await driver.wait(async () => ((await driver.executeScript('return seen.length')) as number) >= 1, 5_000);
+    await driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
+    await driver.wait(async () => ((await driver.executeScript('return seen.length')) as number) >= 2, 5_000);
+    // What the page's key reader is made for; the end-to-end tests' Shift+Tab in WebKit is this same key.
+    expect(await driver.executeScript('return seen')).toEqual(['Unidentified Tab 9 true', 'Unidentified Tab 9 true']);
   });
 
   test('local storage written in one run is there after a restart', async () => {

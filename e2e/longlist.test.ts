@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { describeInEachEngine } from './support/engine';
-import { KEY_STEP, selectors as $, type SeedTask } from './support/planner';
+import { selectors as $, type SeedTask } from './support/planner';
 
 // A list far longer than the window, in Chromium and in the app's own engine:
 // only the rows near the window are drawn, and focus, keyboard drags and
@@ -122,8 +122,8 @@ describeInEachEngine((app) => {
       await app.seed(TASKS);
       await app.focus($.row('t2'));
       await app.press('Space');
-      // 192 steps of 25 px: 4,800 px, 200 rows.
-      for (let i = 0; i < 200 * (PITCH / KEY_STEP); i++) await app.press('ArrowDown');
+      // One row a press.
+      for (let i = 0; i < 200; i++) await app.press('ArrowDown');
       await settled();
       await app.press('Space');
       expect(await app.storedTaskOrder()).toEqual(movedOrder(2, 202));

@@ -12,9 +12,10 @@ import { selectors as $, type SeedTask } from './support/planner';
 
 const FIXTURES = join(import.meta.dirname, 'fixtures');
 const D: SeedTask = { id: 'd', content: 'Plan me' };
-const meeting = (title: string, from: string, to: string) => `[data-testid="meeting"][aria-label="Meeting, ${title}, from ${from} to ${to}"]`;
-const REVIEW = meeting('Design review', '10:00', '10:30');
-const PLANNING = meeting('Planning', '10:15', '11:00');
+/** A meeting by its spoken name: its times as the schedule writes them. */
+const meeting = (title: string, times: string) => `[data-testid="meeting"][aria-label="Meeting, ${title}, ${times}"]`;
+const REVIEW = meeting('Design review', '10 - 10:30AM');
+const PLANNING = meeting('Planning', '10:15 - 11AM');
 
 describeInEachEngine(
   (app: Driver) => {

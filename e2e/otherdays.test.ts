@@ -31,6 +31,28 @@ function minutesTo(offset: number, hh: number, mm: number): number {
   return Math.round((new Date(now.getFullYear(), now.getMonth(), now.getDate() + offset, hh, mm).getTime() - now.getTime()) / 60_000);
 }
 
+/** The card of a block carried off the schedule. */
+const CARRIED = '[data-testid="carried-block"]';
+
+/** In-page: whether the day button is armed, how long its bar takes to fill, and how full it is (0 to 1). */
+function readHold(selector: string): { armed: boolean; duration: string | null; fill: number | null } {
+  const button = document.querySelector(selector)!;
+  const bar = button.querySelector('span');
+  const style = bar && getComputedStyle(bar);
+  return { armed: button.hasAttribute('data-armed'), duration: style?.animationDuration ?? null, fill: style ? new DOMMatrix(style.transform).a : null };
+}
+
+/** In-page: keeps in `window.__holdLog` when the day button is armed and when the displayed day changes, with the page's clock. */
+function logHold(button: string, heading: string): void {
+  const log: [string, number][] = [];
+  (window as unknown as { __holdLog: typeof log }).__holdLog = log;
+  const target = document.querySelector(button)!;
+  new MutationObserver(() => {
+    if (target.hasAttribute('data-armed')) log.push(['armed', performance.now()]);
+  }).observe(target, { attributes: true, attributeFilter: ['data-armed'] });
+  new MutationObserver(() => log.push(['day', performance.now()])).observe(document.querySelector(heading)!, { childList: true, characterData: true, subtree: true });
+}
+
 /** In-page: what the date header shows. */
 function readHeader(card: string) {
   const header = document.querySelector(card)!;
@@ -228,15 +250,72 @@ describeInEachEngine(
         expect(await app.storedBlocks()).toEqual([before]);
       });
 
+      it('a block held over "Next day" arms it with a bar that fills, is carried under the pointer, and the days step no faster than once a second after the first', async () => {
+        await app.seed([A], [{ task: A, start: '11:00', end: '11:45' }]);
+        await atTop();
+        const from = await app.centre($.blocksOf('a'));
+        const next = await app.centre($.dayButton('Next day'));
+        const nextButton = $.dayButton('Next day');
+        // Over the header, left of the button: no place to drop anything.
+        const beside = { x: next.x - 60, y: next.y };
+        await app.moveTo(from);
+        await app.down();
+        await app.moveTo(beside, 20);
+        // The block is hidden on the schedule; its card follows the pointer.
+        const carried = await app.box(CARRIED);
+        expect([beside.x >= carried.x && beside.x <= carried.x + carried.width, beside.y >= carried.y && beside.y <= carried.y + carried.height]).toEqual([true, true]);
+        expect(await app.count($.dropPreview)).toBe(0);
+
+        await app.moveTo(next, 3);
+        const first = await app.run(readHold, nextButton);
+        await new Promise((r) => setTimeout(r, 150));
+        const later = await app.run(readHold, nextButton);
+        expect([first.armed, first.duration]).toEqual([true, '0.6s']);
+        // The bar fills while the item is held there.
+        expect(later.fill).toBeGreaterThan(first.fill!);
+        expect(later.fill).toBeLessThanOrEqual(1);
+        await app.moveTo(beside, 3);
+        expect(await app.run(readHold, nextButton)).toEqual({ armed: false, duration: null, fill: null });
+
+        // Held there for 2.9 s: a step at 0.6 s, and each next one at least a second after the one before.
+        await app.run(logHold, nextButton, $.dateHeading);
+        await app.visit(next, 2900, beside);
+        const log = await app.run(() => (window as unknown as { __holdLog: [string, number][] }).__holdLog);
+        const armedAt = log.find(([what]) => what === 'armed')![1];
+        const steps = log.filter(([what]) => what === 'day').map(([, t]) => t);
+        expect(steps.length).toBeGreaterThanOrEqual(2);
+        expect(steps[0] - armedAt).toBeGreaterThanOrEqual(600 - 20);
+        for (let i = 1; i < steps.length; i++) expect(steps[i] - steps[i - 1]).toBeGreaterThanOrEqual(1000 - 20);
+        await app.press('Escape');
+        await app.up();
+        expect(await app.count(CARRIED)).toBe(0);
+      });
+
+      it('during a pointer drag Alt+Right shows tomorrow and Alt+Home today, and the row drops on today where the pointer is', async () => {
+        await app.seed([A, D]);
+        await atTop();
+        const row = await app.box($.row('d'));
+        const grip = await app.box($.rowContent('d'));
+        const slot = await app.box($.slot('10:00'));
+        await app.dragBy({ x: grip.x + 20, y: grip.y + grip.height / 2 }, { dx: 0, dy: slot.y - row.y }, { steps: 30, hold: true });
+        await app.press('Alt+ArrowRight');
+        await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
+        await app.press('Alt+Home');
+        await expect.poll(header).toEqual(await shownOn(0, null));
+        expect(await previewPlace()).toEqual({ top: 120, height: 30 });
+        await app.up();
+        const today = (await day(0)).iso;
+        await expect.poll(() => app.storedBlocks()).toEqual([expect.objectContaining({ taskId: 'd', start: `${today} 10:00:00.000` })]);
+      });
+
       it('a row dragged with the keyboard and moved a day with Alt+Right drops at the same time of day, tomorrow', async () => {
         await app.seed([A, D]);
         const focusedTask = () => app.run(() => (document.activeElement as HTMLElement | null)?.dataset?.taskId ?? null);
         for (let i = 0; i < 10 && (await focusedTask()) !== 'd'; i++) await app.press('Tab');
         expect(await focusedTask()).toBe('d');
-        const row = await app.box($.row('d'));
-        const slot = await app.box($.slot('10:00'));
         await app.press('Space');
-        for (let i = 0; i < Math.round((slot.y - row.y) / 25); i++) await app.press('ArrowDown');
+        // D is the last row: the first press takes it to 08:00, each next one a quarter hour on, to 10:00.
+        for (let i = 0; i < 1 + 8; i++) await app.press('ArrowDown');
         await app.waitFor(() => app.scrollSettled(), 'the page to stop scrolling');
         const today = await previewPlace();
         await app.press('Alt+ArrowRight');

@@ -146,8 +146,9 @@ describe('first start', () => {
     expect(await css(label, 'color')).toBe('rgb(255, 59, 48)');
     expect(await css(label, 'margin-bottom')).toBe('4px');
     const empty = nowText(page);
+    // The secondary grey, a little lighter than #8E8E93 so that it holds 4.5:1 on the meetings' hatching too.
     expect([await css(empty, 'color'), await css(empty, 'font-style'), await css(empty, 'font-size')]).toEqual([
-      'rgb(142, 142, 147)',
+      'rgb(152, 152, 157)',
       'italic',
       '12px',
     ]);
@@ -211,7 +212,7 @@ describe('NOW card', () => {
     });
     await expect.poll(() => nowText(page).textContent()).toBe(text);
     expect(await css(nowText(page), 'color')).toBe(
-      text === 'Write report' ? 'rgb(255, 255, 255)' : 'rgb(142, 142, 147)',
+      text === 'Write report' ? 'rgb(255, 255, 255)' : 'rgb(152, 152, 157)',
     );
   });
 
@@ -311,8 +312,9 @@ describe('Clear All dialog', () => {
     const xb = await box(cancel);
     expect([cb.width, cb.height, xb.width, xb.height]).toEqual([190, 40, 190, 40]);
     expect(xb.y - (cb.y + cb.height)).toBe(8);
+    // A red deep enough for white text at 4.5:1; the red of text and marks stays #FF3B30.
     expect([await css(confirm, 'background-color'), await css(confirm, 'font-size')]).toEqual([
-      'rgb(255, 59, 48)',
+      'rgb(217, 45, 32)',
       '14px',
     ]);
     expect([await css(cancel, 'background-color'), await css(cancel, 'border')]).toEqual([
@@ -320,7 +322,7 @@ describe('Clear All dialog', () => {
       '1px solid rgb(31, 32, 35)',
     ]);
     await confirm.hover();
-    await expect.poll(() => css(confirm, 'background-color')).toBe('rgb(255, 69, 58)');
+    await expect.poll(() => css(confirm, 'background-color')).toBe('rgb(196, 39, 27)');
     await cancel.hover();
     await expect.poll(() => css(cancel, 'background-color')).toBe('rgb(47, 48, 51)');
   });
@@ -500,7 +502,7 @@ describe('notifications', () => {
     // Colours change with a 150 ms transition.
     await expect
       .poll(async () => [await css(notification, 'background-color'), await css(notification, 'border-color'), await css(notification, 'color')])
-      .toEqual(['rgb(239, 68, 68)', 'rgb(239, 68, 68)', 'rgb(255, 255, 255)']);
+      .toEqual(['rgb(202, 33, 33)', 'rgb(202, 33, 33)', 'rgb(255, 255, 255)']);
     await expect.poll(() => css(notification.getByRole('button', { name: 'Close' }), 'color')).toBe('rgb(252, 165, 165)');
   });
 
@@ -673,13 +675,13 @@ describe('routes', () => {
     expect([await css(code, 'font-size'), await css(code, 'font-weight'), await css(code, 'color')]).toEqual([
       '36px',
       '700',
-      'rgb(255, 255, 255)',
+      'rgb(17, 24, 39)',
     ]);
     const message = page.getByText('Oops! Page not found');
     expect([await css(message, 'font-size'), await css(message, 'color')]).toEqual(['20px', 'rgb(75, 85, 99)']);
     const link = page.getByRole('link', { name: 'Return to Home' });
     expect([await css(link, 'color'), await css(link, 'text-decoration-line'), await css(link, 'font-size')]).toEqual([
-      'rgb(59, 130, 246)',
+      'rgb(29, 78, 216)',
       'underline',
       '16px',
     ]);
@@ -687,7 +689,7 @@ describe('routes', () => {
     expect(Math.abs(cb.x + cb.width / 2 - 122)).toBeLessThanOrEqual(1);
     expect(Math.abs(cb.y + cb.height / 2 - 600)).toBeLessThanOrEqual(1);
     await link.hover();
-    await expect.poll(() => css(link, 'color')).toBe('rgb(29, 78, 216)');
+    await expect.poll(() => css(link, 'color')).toBe('rgb(30, 58, 138)');
 
     const marker = await page.evaluate(() => ((window as unknown as { marker: number }).marker = 42));
     expect(marker).toBe(42);

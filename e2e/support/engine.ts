@@ -33,7 +33,7 @@ const runFile = promisify(execFile);
 export type EngineName = 'chromium' | 'webkit';
 export const ENGINES: readonly EngineName[] = ['chromium', 'webkit'];
 
-type PlainKey = 'Tab' | 'Enter' | 'Escape' | 'Space' | 'ArrowUp' | 'ArrowDown' | 'ArrowLeft' | 'ArrowRight' | 'Home';
+type PlainKey = 'Tab' | 'Enter' | 'Escape' | 'Space' | 'ArrowUp' | 'ArrowDown' | 'ArrowLeft' | 'ArrowRight' | 'Home' | 'PageUp' | 'PageDown';
 /** A key alone, or a key or character with modifiers in Playwright's notation ("Control+Shift+z", "Alt+ArrowLeft"). */
 export type KeyName = PlainKey | `Control+${string}` | `Control+Shift+${string}` | `Alt+${PlainKey}` | `Shift+${PlainKey}`;
 
@@ -153,6 +153,8 @@ const WEBDRIVER_KEYS: Record<PlainKey, string> = {
   ArrowLeft: Key.ARROW_LEFT,
   ArrowRight: Key.ARROW_RIGHT,
   Home: Key.HOME,
+  PageUp: Key.PAGE_UP,
+  PageDown: Key.PAGE_DOWN,
 };
 const WEBDRIVER_MODIFIERS: Record<string, string> = { Control: Key.CONTROL, Shift: Key.SHIFT, Alt: Key.ALT };
 

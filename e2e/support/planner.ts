@@ -115,27 +115,8 @@ export function scrollSettled(): Promise<boolean> {
   });
 }
 
-/** One arrow key's move of a keyboard drag, in CSS pixels over the page's content. */
-export const KEY_STEP = 25;
-
-/**
- * Whether a drop preview at page top `previewTop` is where a 16 px list row
- * shows after `steps` arrow presses from page top `rowTop`: the slot it
- * overlaps most starts less than a quarter hour (15 px) from the row's top.
- */
-export function previewUnderRow(previewTop: number, rowTop: number, steps: number): boolean {
-  return Math.abs(previewTop - (rowTop + KEY_STEP * steps)) <= 15;
-}
-
-/**
- * Whether a drop preview at page top `previewTop` is where a block shows after
- * `steps` arrow presses up from page top `blockTop`: the first slot whose top
- * lies at or below the block's top.
- */
-export function previewUnderBlock(previewTop: number, blockTop: number, steps: number): boolean {
-  const d = previewTop - (blockTop - KEY_STEP * steps);
-  return d >= 0 && d < 15;
-}
+/** The schedule's quarter hours from 08:00 to 20:00 as the slots name them ("8:00" ... "20:00"), in order. */
+export const QUARTER_HOURS: readonly string[] = Array.from({ length: 49 }, (_, i) => `${8 + Math.floor(i / 4)}:${String((i % 4) * 15).padStart(2, '0')}`);
 
 /** Enough tasks to push the schedule's afternoon below a window of usual height. */
 export const MANY_TASKS: SeedTask[] = Array.from({ length: 10 }, (_, i) => ({ id: `t${i}`, content: `Task ${i + 1}` }));

@@ -127,6 +127,8 @@ export interface WebKitSessionOptions {
   home?: TempHome;
   /** Run the app on this session bus (with services of the test's own on it); stopped by the caller. */
   bus?: SessionBus;
+  /** Added to the app's environment (the accessibility bus of a test's own, for one). */
+  env?: Record<string, string>;
 }
 
 /**
@@ -141,7 +143,7 @@ export async function startWebKitSession(options: WebKitSessionOptions = {}): Pr
   const bus = options.bus ?? (await startSessionBus());
   const port = await freePort();
   const driverProcess = spawn(process.env.WEBKIT_WEBDRIVER ?? '/usr/bin/WebKitWebDriver', [`--port=${port}`], {
-    env: { ...process.env, ...home.env, DBUS_SESSION_BUS_ADDRESS: bus.address },
+    env: { ...process.env, ...home.env, DBUS_SESSION_BUS_ADDRESS: bus.address, ...options.env },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   let driverLog = '';

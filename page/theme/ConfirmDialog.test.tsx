@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { ConfirmDialog } from './ConfirmDialog';
@@ -60,6 +60,16 @@ describe('ConfirmDialog', () => {
     await user.tab();
     expect(document.activeElement).toBe(cancel);
     await user.tab({ shift: true });
+    expect(document.activeElement).toBe(confirm);
+  });
+
+  it('wraps Shift+Tab as WebKitGTK reports it: key "Unidentified", code "Tab", key code 9', async () => {
+    await openDialog();
+    const cancel = screen.getByRole('button', { name: 'Cancel' });
+    const confirm = screen.getByRole('button', { name: 'Do it' });
+    expect(document.activeElement).toBe(cancel);
+    const taken = !fireEvent.keyDown(cancel, { key: 'Unidentified', code: 'Tab', keyCode: 9, shiftKey: true });
+    expect(taken).toBe(true);
     expect(document.activeElement).toBe(confirm);
   });
 

@@ -10,6 +10,8 @@ import { Button } from './Button';
 import styles from './ConfirmDialog.module.css';
 import { classNames } from './classNames';
 import { usePresence } from './presence';
+import { keyOf } from './keys';
+import { moveFocus } from './focus';
 
 export interface ConfirmDialogProps {
   open: boolean;
@@ -31,7 +33,8 @@ const FOCUSABLE = 'button:not(:disabled), [href], input:not(:disabled), select:n
 
 /** Tab and Shift+Tab wrap around inside `box`: a modal dialog would otherwise hand the focus to the browser's own controls. */
 function wrapTab(event: ReactKeyboardEvent<HTMLElement>, box: HTMLElement): void {
-  if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
+  // WebKitGTK reports Shift+Tab as key "Unidentified" with code "Tab".
+  if (keyOf(event) !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
   const stops = Array.from(box.querySelectorAll<HTMLElement>(FOCUSABLE));
   if (stops.length === 0) return;
   const first = stops[0];
@@ -96,15 +99,6 @@ export function ConfirmDialog({
   // by the dialog then shows no keyboard ring: WebKit would otherwise draw it
   // on the opener after a click on Cancel.
   const byPointer = useRef(false);
-  const moveFocus = (el: HTMLElement | null) => {
-    if (!el) return;
-    el.focus({ focusVisible: !byPointer.current } as FocusOptions);
-    // WebKit ignores that option; the theme draws no ring where this is set.
-    if (byPointer.current) {
-      el.setAttribute('data-pointer-focus', '');
-      el.addEventListener('blur', () => el.removeAttribute('data-pointer-focus'), { once: true });
-    }
-  };
 
   // Shown as a modal as soon as the box is in the document, the page held
   // still behind it; focus goes to Cancel, the least harmful choice, and back
@@ -117,11 +111,11 @@ export function ConfirmDialog({
     byPointer.current = !opener?.matches(':focus-visible');
     const unlock = lockPageScroll();
     if (!box.open) box.showModal();
-    moveFocus(cancelRef.current);
+    moveFocus(cancelRef.current, byPointer.current);
     return () => {
       if (box.open) box.close();
       unlock();
-      moveFocus(opener);
+      moveFocus(opener, byPointer.current);
     };
   }, [present]);
 
@@ -137,7 +131,7 @@ export function ConfirmDialog({
       latestOnOpenChange.current(false);
     };
     const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onCancelRequest(event);
+      if (keyOf(event) === 'Escape') onCancelRequest(event);
     };
     document.addEventListener('keydown', onKeyDown, true);
     box.addEventListener('cancel', onCancelRequest);

@@ -5,6 +5,8 @@ import { ChevronLeftIcon, ChevronRightIcon } from '../theme/icons';
 import { displayedDay, useDisplayedDay } from './displayedDay';
 import { allDayEvents, notShownLine, useCalendarEvents, useEventsNotShown } from './calendarEvents';
 import { useDragSelector } from './dnd/dragSession';
+import { DAY_STEP_ATTRIBUTE, dayHoldState, type DayHoldState } from './dnd/dayHold';
+import { useExternalStore } from '../store/externalStore';
 import styles from './PlannerPage.module.css';
 
 /** "SUN 1 DEC": English names whatever the user's language, no year, in local time. */
@@ -26,10 +28,16 @@ export function relativeDayLabel(daysFromToday: number): string | null {
 }
 
 /**
- * Marks the buttons that step the day, by how many days they step, so that
- * whatever needs to find them (a drag held over one) finds them by this alone.
+ * What a day button shows of a dragged item held over it: that it is armed,
+ * and a bar that fills over the time until the day steps, afresh for each step.
  */
-export const DAY_STEP_ATTRIBUTE = 'data-day-step';
+function holdProps(hold: DayHoldState | null, step: number) {
+  if (hold?.step !== step) return { props: {}, progress: null };
+  return {
+    props: { 'data-armed': '' },
+    progress: <span key={hold.count} className={styles.holdProgress} style={{ animationDuration: `${hold.durationMs}ms` }} aria-hidden="true" />,
+  };
+}
 
 /**
  * The displayed day with the buttons that step it, and, while another day
@@ -44,6 +52,9 @@ export function DateHeader() {
   // A drag held over a button to step the day is no hover asking what it does:
   // its tooltip would stand over the schedule the item is being taken to.
   const dragging = useDragSelector((session) => session !== null);
+  const hold = useExternalStore(dayHoldState);
+  const previousHold = holdProps(hold, -1);
+  const nextHold = holdProps(hold, 1);
   const backToToday = (event: MouseEvent<HTMLButtonElement>) => {
     // The button goes once today is displayed; the focus it held goes to the
     // nearest control that stays rather than to the page.
@@ -59,9 +70,11 @@ export function DateHeader() {
           aria-label="Previous day"
           title={dragging ? undefined : 'Previous day (Alt+Left)'}
           {...{ [DAY_STEP_ATTRIBUTE]: -1 }}
+          {...previousHold.props}
           onClick={() => displayedDay.step(-1)}
         >
           <ChevronLeftIcon className={styles.dayStepIcon} />
+          {previousHold.progress}
         </button>
         {/* Read out when it changes: the day keys change it with the focus elsewhere. */}
         <h1 className={styles.date} aria-live="polite">
@@ -74,9 +87,11 @@ export function DateHeader() {
           aria-label="Next day"
           title={dragging ? undefined : 'Next day (Alt+Right)'}
           {...{ [DAY_STEP_ATTRIBUTE]: 1 }}
+          {...nextHold.props}
           onClick={() => displayedDay.step(1)}
         >
           <ChevronRightIcon className={styles.dayStepIcon} />
+          {nextHold.progress}
         </button>
       </div>
       {relative && (

@@ -5,6 +5,7 @@ import type { Notification } from '../store/types';
 import styles from './NotificationOutlet.module.css';
 import { usePresence } from '../theme/presence';
 import { CrossIcon } from '../theme/icons';
+import { keyOf } from '../theme/keys';
 
 /** How long a notification stays up, paused while hovered, focused or the window is inactive. */
 export const NOTIFICATION_DURATION_MS = 5000;
@@ -182,9 +183,10 @@ export function NotificationOutlet() {
     const onBlur = () => setInactive(true);
     const onFocus = () => setInactive(false);
     const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === HOTKEY || event.code === HOTKEY) {
+      const key = keyOf(event);
+      if (key === HOTKEY) {
         area.current?.focus();
-      } else if (event.key === 'Escape' && !event.defaultPrevented) {
+      } else if (key === 'Escape' && !event.defaultPrevented) {
         for (const note of getNotificationState().notifications) if (note.open) note.onOpenChange(false);
       }
     };

@@ -3,6 +3,7 @@ import { useTaskContext } from '../store/TaskProvider';
 import { PlannerDndContext } from './dnd/PlannerDndContext';
 import { TaskList } from './tasklist/TaskList';
 import { DailySchedule } from './schedule/DailySchedule';
+import { CarriedBlock } from './schedule/CarriedBlock';
 import { DateHeader } from './DateHeader';
 import { TodayNowCard, useNowTask } from './NowCard';
 import { ClearAllDialog } from './ClearAllDialog';
@@ -43,6 +44,7 @@ export function PlannerPage() {
             <ClearAllDialog open={dialogOpen} onOpenChange={setDialogOpen} onConfirm={clearAllTasks} />
             <RestoreDialog />
           </div>
+          <CarriedBlock />
         </PlannerDndContext>
       </main>
     </div>

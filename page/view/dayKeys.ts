@@ -4,16 +4,16 @@ import { dragSession } from './dnd/dragSession';
 import { editsText, keepsOwnKeys } from './keyTargets';
 import { displayedDay } from './displayedDay';
 import { useHostCommands } from './hostCommands';
+import { dayChangeOf } from './dnd/keyboardSensor';
+import { dragLayer } from './dnd/layer';
 
 export type DayKey = 'previous' | 'next' | 'today';
 
 /** Alt+Left shows the day before, Alt+Right the day after, Alt+Home today; no other modifier may be held. */
 export function dayKeyOf(event: KeyboardEvent): DayKey | null {
-  if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return null;
-  if (event.key === 'ArrowLeft') return 'previous';
-  if (event.key === 'ArrowRight') return 'next';
-  if (event.key === 'Home') return 'today';
-  return null;
+  const change = dayChangeOf(event);
+  if (change === null) return null;
+  return change === 'today' ? 'today' : change < 0 ? 'previous' : 'next';
 }
 
 /** Whether the displayed day may change now: not while a block or row is dragged or a block resized. */
@@ -35,7 +35,11 @@ const ACTIONS: Record<DayKey, () => void> = {
  */
 export function useDayKeys(): void {
   useHostCommands((command) => {
-    if (command === 'go-to-today' && mayChangeDay()) displayedDay.showToday();
+    if (command !== 'go-to-today') return;
+    // The desktop takes Alt+Home for the menu's "Go to Today" before the page
+    // sees the key: during a drag the command is the drag's, as the key is.
+    if (dragSession.running()) dragLayer.showDay('today');
+    else if (mayChangeDay()) displayedDay.showToday();
   });
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {

@@ -17,8 +17,8 @@ import { CLOCK_PERIOD_MS } from './schedule/useScheduleClock';
 const at = (d: number, h: number, m = 0, month = 3, y = 2026) => new Date(y, month - 1, d, h, m).getTime();
 
 /** The planner opened at `now` on stored blocks; the clock and its minute timer are the test's. */
-function openPlanner(now: number, blocks: TimeBlock[] = []) {
-  vi.useFakeTimers({ now, toFake: ['Date', 'setInterval', 'clearInterval'] });
+function openPlanner(now: number, blocks: TimeBlock[] = [], { timeouts = false } = {}) {
+  vi.useFakeTimers({ now, toFake: ['Date', 'setInterval', 'clearInterval', ...(timeouts ? (['setTimeout', 'clearTimeout'] as const) : [])] });
   return renderWithStore(<PlannerPage />, storageWith(now, blocks, { listed: true })).storage;
 }
 
@@ -131,7 +131,7 @@ describe('the day keys', () => {
     expect(heading()).toBe('TUE 10 MAR');
   });
 
-  it('leave a keyboard drag its own Alt+arrows: each steps the day once, and a pointer drag takes none', async () => {
+  it('leave a drag its own Alt+arrows: each steps the day once, from the keyboard and with the pointer', async () => {
     openPlanner(at(10, 9), [timeBlock('a', at(12, 9), at(12, 10))]);
     const row = screen.getByText('task a').closest('li')!;
     row.focus();
@@ -154,7 +154,15 @@ describe('the day keys', () => {
     fireEvent.pointerMove(document, { pointerId: 1, clientX: 5, clientY: 40 });
     expect(dragSession.running()).toBe(true);
     alt('ArrowRight', row, { code: 'ArrowRight' });
-    expect(heading()).toBe('MON 9 MAR');
+    expect(heading()).toBe('TUE 10 MAR');
+    alt('ArrowRight', row, { code: 'ArrowRight' });
+    alt('Home', row, { code: 'Home' });
+    expect(heading()).toBe('TUE 10 MAR');
+    // The desktop's menu takes Alt+Home for its "Go to Today": during a drag that is the drag's too.
+    alt('ArrowLeft', row, { code: 'ArrowLeft' });
+    act(() => void window.dispatchEvent(new CustomEvent(HOST_COMMAND_EVENT, { detail: 'go-to-today' })));
+    expect(heading()).toBe('TUE 10 MAR');
+    expect(dragSession.running()).toBe(true);
     fireEvent.keyDown(document, { code: 'Escape', key: 'Escape' });
     expect(dragSession.running()).toBe(false);
     // The click that the release after a drag would make is swallowed until the next task.
@@ -168,6 +176,54 @@ describe('the day keys', () => {
     expect(heading()).toBe('WED 11 MAR');
     act(() => void window.dispatchEvent(new CustomEvent(HOST_COMMAND_EVENT, { detail: 'go-to-today' })));
     expect(header()).toEqual({ date: 'TUE 10 MAR', relative: null, today: false });
+  });
+});
+
+describe('a drag held over a day button', () => {
+  /** Puts the button at (100, 10) to (124, 26) in the window (jsdom lays nothing out). */
+  const placeButton = (name: 'Previous day' | 'Next day') => {
+    const button = screen.getByRole('button', { name });
+    button.getBoundingClientRect = () => ({ left: 100, top: 10, right: 124, bottom: 26, width: 24, height: 16, x: 100, y: 10 }) as DOMRect;
+    return button;
+  };
+  const bar = (button: HTMLElement) => button.querySelector<HTMLElement>('[aria-hidden="true"]:not(svg)');
+
+  it('arms the button, shows a bar filling for the 600 ms of the first step and the second of each next, and the carried block follows the pointer', () => {
+    openPlanner(at(10, 9), [timeBlock('a', at(10, 10), at(10, 11))], { timeouts: true });
+    const next = placeButton('Next day');
+    const area = screen.getByRole('group', { name: 'task a, 10 - 11AM' });
+    fireEvent.pointerDown(area, { pointerId: 1, isPrimary: true, button: 0, clientX: 50, clientY: 300 });
+    fireEvent.pointerMove(document, { pointerId: 1, clientX: 50, clientY: 200 });
+    // Off the schedule's quarter hours (nothing is laid out here), a one-line card of the block is carried
+    // under the pointer: grabbed 300 px below its top (jsdom lays nothing out), it is held by its middle.
+    const carried = () => screen.queryByTestId('carried-block');
+    expect([carried()?.style.top, carried()?.style.height, carried()?.textContent]).toEqual([`${200 - 16}px`, '32px', 'task a']);
+    expect(next.hasAttribute('data-armed')).toBe(false);
+
+    fireEvent.pointerMove(document, { pointerId: 1, clientX: 112, clientY: 18 });
+    expect(next.hasAttribute('data-armed')).toBe(true);
+    expect(screen.getByRole('button', { name: 'Previous day' }).hasAttribute('data-armed')).toBe(false);
+    const first = bar(next)!;
+    expect(first.style.animationDuration).toBe('600ms');
+    expect([carried()?.style.left, carried()?.style.top]).toEqual(['62px', `${18 - 16}px`]);
+    act(() => vi.advanceTimersByTime(600));
+    expect(heading()).toBe('WED 11 MAR');
+    // A new bar for the next step: its fill starts afresh, over a second.
+    const second = bar(next)!;
+    expect(second).not.toBe(first);
+    expect(second.style.animationDuration).toBe('1000ms');
+    act(() => vi.advanceTimersByTime(999));
+    expect(heading()).toBe('WED 11 MAR');
+    act(() => vi.advanceTimersByTime(1));
+    expect(heading()).toBe('THU 12 MAR');
+
+    fireEvent.pointerMove(document, { pointerId: 1, clientX: 112, clientY: 100 });
+    expect(next.hasAttribute('data-armed')).toBe(false);
+    expect(bar(next)).toBeNull();
+    fireEvent.keyDown(document, { code: 'Escape', key: 'Escape' });
+    expect(carried()).toBeNull();
+    // The click that a release after the drag would make is swallowed until the next task.
+    act(() => vi.advanceTimersByTime(1));
   });
 });
 

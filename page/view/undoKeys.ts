@@ -4,12 +4,14 @@ import { resizeState } from './schedule/resizeState';
 import { dragSession } from './dnd/dragSession';
 import { editsText, keepsOwnKeys } from './keyTargets';
 import { displayedDay } from './displayedDay';
+import { keyOf } from '../theme/keys';
 
 export type HistoryKey = 'undo' | 'redo';
 
 /** The letter a shortcut names: its printed character, or its key position on a layout without Latin letters. */
 function letterOf(event: KeyboardEvent): string {
-  if (/^[a-z]$/i.test(event.key)) return event.key.toLowerCase();
+  const key = keyOf(event);
+  if (/^[a-z]$/i.test(key)) return key.toLowerCase();
   return /^Key[A-Z]$/.test(event.code) ? event.code.slice(3).toLowerCase() : '';
 }
 

@@ -1,5 +1,7 @@
-import { formatTimeRange } from '../schedule/formatTimeRange';
-import { isBlockPayload, isRowPayload, isSlotPayload, parseSlotId } from './payload';
+import { clockTimeOf, formatTimeRange } from '../schedule/formatTimeRange';
+import { DEFAULT_DURATION_MINUTES, MINUTE_MS } from '../schedule/geometry';
+import { fitInDay } from '../../store/scheduleDay';
+import { isBlockPayload, isRowPayload, isSlotPayload, parseSlotId, slotStart } from './payload';
 import type { DragNode } from './dragSession';
 
 // Spoken by screen readers through the drag layer's live region.
@@ -7,7 +9,8 @@ import type { DragNode } from './dragSession';
 /** How to drag from the keyboard: every draggable item is described by it. */
 export const screenReaderInstructions =
   'To pick up a task, press Space or Enter. ' +
-  'Use the arrow keys to move it over the list or the schedule, ' +
+  'Use the Up and Down arrow keys to move it to the next place in the list or the next quarter hour of the schedule, ' +
+  'Page Up and Page Down to move it by an hour, ' +
   'and Alt+Left or Alt+Right to show the day before or after. ' +
   'Press Space or Enter again to drop it, or Escape to cancel.';
 
@@ -17,13 +20,24 @@ function itemName(item: DragNode): string {
   return isRowPayload(data) && data.content ? `Task "${data.content}"` : 'Task';
 }
 
-function placeName(over: DragNode): string {
+/** How long the block is that the item makes or is: a block's own length, a new block's for a task. */
+function minutesOf(item: DragNode): number {
+  const data = item.data;
+  return isBlockPayload(data) ? Math.round((data.endTimeMs - data.startTimeMs) / MINUTE_MS) : DEFAULT_DURATION_MINUTES;
+}
+
+/**
+ * Where the item is: for a slot, the times the block would have if it were
+ * dropped there, as the schedule writes them ("the schedule at 9:15 -
+ * 9:45AM"), kept within the day as a drop keeps it.
+ */
+function placeName(item: DragNode, over: DragNode): string {
   const data = over.data;
-  const time = isSlotPayload(data) ? parseSlotId(data.timeBlockId) : null;
-  if (time) {
-    // A one-instant range reads as a single time: "9:15AM".
-    const text = formatTimeRange(time, time).split(' - ')[1];
-    return `the ${text} slot of the schedule`;
+  if (isSlotPayload(data)) {
+    // The guard has checked that the identifier names a slot.
+    const time = parseSlotId(data.timeBlockId)!;
+    const { startMs, endMs } = fitInDay(slotStart(data.date, time), minutesOf(item) * MINUTE_MS);
+    return `the schedule at ${formatTimeRange(clockTimeOf(new Date(startMs)), clockTimeOf(new Date(endMs)))}`;
   }
   if (isRowPayload(data)) return `task "${data.content}" in the list`;
   return 'a drop target';
@@ -46,10 +60,10 @@ export const announcements = {
     return `Picked up ${itemName(item)}.`;
   },
   over(item: DragNode, over: DragNode | null): string {
-    return over ? `${itemName(item)} is over ${placeName(over)}.` : `${itemName(item)} is no longer over a drop target.`;
+    return over ? `${itemName(item)} is over ${placeName(item, over)}.` : `${itemName(item)} is no longer over a drop target.`;
   },
   end(item: DragNode, over: DragNode | null): string {
-    return over ? `${itemName(item)} was dropped on ${placeName(over)}.` : `${itemName(item)} was dropped outside any target; nothing changed.`;
+    return over ? `${itemName(item)} was dropped on ${placeName(item, over)}.` : `${itemName(item)} was dropped outside any target; nothing changed.`;
   },
   /** The drag now goes on over another day. */
   dayShown(day: Date): string {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { DAY_HOLD_MS, DayHold, dayStepAt } from './dayHold';
+import { DAY_HOLD_MS, DAY_REPEAT_MS, DayHold, dayHoldState, dayStepAt } from './dayHold';
 
 describe('DayHold', () => {
   let steps: number[];
@@ -14,17 +14,43 @@ describe('DayHold', () => {
     vi.useRealTimers();
   });
 
-  it('steps once the item has been held over a button for 600 ms, and again after each further 600 ms', () => {
-    expect(DAY_HOLD_MS).toBe(600);
+  it('steps once the item has been held over a button for 600 ms, then no faster than once a second', () => {
+    expect([DAY_HOLD_MS, DAY_REPEAT_MS]).toEqual([600, 1000]);
     hold.over(1);
     vi.advanceTimersByTime(599);
     expect(steps).toEqual([]);
     vi.advanceTimersByTime(1);
     expect(steps).toEqual([1]);
-    vi.advanceTimersByTime(599);
+    vi.advanceTimersByTime(999);
     expect(steps).toEqual([1]);
     vi.advanceTimersByTime(1);
     expect(steps).toEqual([1, 1]);
+    // A hold of 2.6 s steps three days, where every 600 ms would have made four.
+    vi.advanceTimersByTime(1000);
+    expect(steps).toEqual([1, 1, 1]);
+  });
+
+  it('publishes the hold under way, for the button to show: the step, the length of each count and how many came before', () => {
+    const seen: unknown[] = [];
+    const stop = dayHoldState.subscribe((state) => seen.push(state));
+    try {
+      hold.over(-1);
+      vi.advanceTimersByTime(600);
+      vi.advanceTimersByTime(1000);
+      hold.over(null);
+      hold.over(1);
+      hold.stop();
+      expect(seen).toEqual([
+        { step: -1, durationMs: 600, count: 0 },
+        { step: -1, durationMs: 1000, count: 1 },
+        { step: -1, durationMs: 1000, count: 2 },
+        null,
+        { step: 1, durationMs: 600, count: 0 },
+        null,
+      ]);
+    } finally {
+      stop();
+    }
   });
 
   it('moves within the same button do not restart the count', () => {

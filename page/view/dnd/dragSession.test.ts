@@ -7,6 +7,8 @@ const session = (y: number, over: string | null = null): DragSession => ({
   item: row,
   moved: { x: 0, y },
   over: over === null ? null : { id: over, data: { timeBlockId: over } },
+  at: { left: 0, top: y, width: 200, height: 16 },
+  grab: { x: 0, y: 0 },
 });
 const looks = (entries: Record<string, Partial<ItemLook>>) =>
   new Map(Object.entries(entries).map(([id, look]) => [id, { ...RESTING, ...look }]));

@@ -1,5 +1,6 @@
 import { useRef, useSyncExternalStore } from 'react';
 import { valueStore } from '../../store/externalStore';
+import type { Rect } from './collision';
 
 /**
  * The dragged item or a drop target: its identifier and payload (one of
@@ -21,6 +22,10 @@ export interface DragSession {
   /** Movement of the item over the page's content since pick-up, in CSS pixels. */
   moved: Point;
   over: DragNode | null;
+  /** Where the item is drawn when it follows the pointer: its rectangle on the page's content, moved by `moved`. */
+  at: Rect;
+  /** The point of the item the pointer holds, from `at`'s top-left corner; the corner itself for the keyboard. */
+  grab: Point;
 }
 
 /**

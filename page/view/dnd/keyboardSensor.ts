@@ -1,8 +1,6 @@
 import type { Point } from './dragSession';
 import type { DragControl, Sensor } from './sensor';
-
-/** How far one arrow key moves a dragged item over the page's content. */
-export const KEYBOARD_STEP = 25;
+import { keyOf, type NamedKey } from '../../theme/keys';
 
 /**
  * Room kept in view around the dragged item: enough for the drop preview,
@@ -11,21 +9,25 @@ export const KEYBOARD_STEP = 25;
  */
 export const KEEP_IN_VIEW_MARGIN = 32;
 
-const STEPS: Record<string, Point> = {
-  ArrowRight: { x: KEYBOARD_STEP, y: 0 },
-  ArrowLeft: { x: -KEYBOARD_STEP, y: 0 },
-  ArrowDown: { x: 0, y: KEYBOARD_STEP },
-  ArrowUp: { x: 0, y: -KEYBOARD_STEP },
-};
+/**
+ * How many places each key moves the item: an arrow one (a row of the list,
+ * a quarter hour of the schedule), Page Up and Page Down four (an hour).
+ */
+const STEPS: Partial<Record<string, number>> = { ArrowDown: 1, ArrowUp: -1, PageDown: 4, PageUp: -4 };
 const END_KEYS = ['Space', 'Enter', 'Tab'];
-/** Alt with these shows another day, as outside a drag; the item keeps its place over the time of day. */
-const DAY_KEYS: Record<string, number | 'today'> = { ArrowLeft: -1, ArrowRight: 1, Home: 'today' };
+/** Keys that would scroll the page or move the focus under the item, and do nothing in a drag. */
+const IDLE_KEYS = ['ArrowLeft', 'ArrowRight', 'Home', 'End'];
+const DAY_KEYS: Partial<Record<string, number | 'today'>> = { ArrowLeft: -1, ArrowRight: 1, Home: 'today' };
 
-function dayChangeOf(event: KeyboardEvent): number | 'today' | null {
+/**
+ * The day that Alt+Left (the day before), Alt+Right (the day after) or
+ * Alt+Home (today) shows, with no other modifier held; null for any other
+ * key. The planner's keys, in a drag (the item keeps its time of day) and out.
+ */
+export function dayChangeOf(event: KeyboardEvent): number | 'today' | null {
   if (!event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return null;
-  return DAY_KEYS[event.code] ?? null;
+  return DAY_KEYS[keyOf(event)] ?? null;
 }
-const CANCEL_KEYS = ['Escape'];
 
 /**
  * Where a scroll position along one axis has to go so that the stretch from
@@ -41,14 +43,15 @@ export function scrollToShow(start: number, end: number, view: number, size: num
 }
 
 /** The keys that pick an item up (on its own element) and drop it again. */
-export const PICK_UP_KEYS = ['Space', 'Enter'];
+export const PICK_UP_KEYS: readonly string[] = ['Space', 'Enter'] satisfies NamedKey[];
 
 /**
- * Keyboard dragging that moves the item over the page's content, not over
- * the window: each arrow key moves it one step relative to what lies under
- * it, and the page scrolls (smoothly) just far enough to keep the item and
- * its drop preview in view. While the page scrolls, the item keeps its place
- * on the content, so the target under it does not change.
+ * Keyboard dragging from place to place: Down and Up move the item to the
+ * next or the previous place it can be dropped (the next row of the list,
+ * the next quarter hour of the schedule), Page Down and Page Up four places
+ * (an hour), and the page scrolls (smoothly) just far enough to keep the
+ * item and its drop preview in view. While the page scrolls, the item keeps
+ * its place on the content, so the target under it does not change.
  */
 export class KeyboardSensor implements Sensor {
   private readonly doc: Document;
@@ -121,13 +124,14 @@ export class KeyboardSensor implements Sensor {
 
   private readonly handleKeyDown = (event: KeyboardEvent) => {
     if (event === this.event) return;
-    if (END_KEYS.includes(event.code)) {
+    const key = keyOf(event);
+    if (END_KEYS.includes(key) && !event.altKey && !event.ctrlKey && !event.metaKey) {
       event.preventDefault();
       this.detach();
       this.control.end();
       return;
     }
-    if (CANCEL_KEYS.includes(event.code)) {
+    if (key === 'Escape') {
       this.handleCancel(event);
       return;
     }
@@ -138,23 +142,23 @@ export class KeyboardSensor implements Sensor {
       this.control.changeDay(dayChange);
       return;
     }
-    const step = STEPS[event.code];
-    if (!step) return;
-    // The arrow key's own scrolling would move the content under the item.
-    event.preventDefault();
-    this.offset = { x: this.offset.x + step.x, y: this.offset.y + step.y };
-    this.control.move(this.offset);
+    if (event.altKey || event.ctrlKey || event.metaKey) return;
+    const step = STEPS[key];
+    // The key's own scrolling would move the content under the item.
+    if (step !== undefined || IDLE_KEYS.includes(key)) event.preventDefault();
+    if (step === undefined) return;
+    this.offset = this.control.step(step);
     this.keepInView();
   };
 
   /**
    * The page scrolled at once by the content's move, which ends a smooth
-   * scroll of ours on its way: the item is resolved where the content now
-   * puts it and kept in view from the page's scroll as it is.
+   * scroll of ours on its way: the item is placed again where the content now
+   * puts its place and kept in view from the page's scroll as it is.
    */
   contentMoved(): void {
     this.pendingScroll = null;
-    this.control.move(this.offset);
+    this.offset = this.control.step(0);
     this.keepInView();
   }
 

@@ -9,19 +9,28 @@ import { POINTER_ACTIVATION_DISTANCE } from './pointerSensor';
 import type { Rect } from './collision';
 import { slotPayload, type SlotPayload } from './payload';
 import { displayedDay, useDisplayedDay } from '../displayedDay';
-import { DAY_HOLD_MS } from './dayHold';
+import { DAY_HOLD_MS, DAY_REPEAT_MS } from './dayHold';
 
 // A small page laid out by hand (jsdom lays nothing out): five list rows,
-// 16 px high and 24 px apart from the top of the content; to their right,
-// quarter-hour slots 15 px high from y = 200 and a 30-minute block over the
-// first two; above the slots, "Previous day" and "Next day" buttons. The
-// slots are those of the displayed day. Every element reports its rectangle as a browser would: its
-// place on the content, less the page's scroll, plus its own transform.
+// 16 px high (unless a test makes one taller) with 8 px between them from the
+// top of the content; to their right, the 49 quarter-hour slots from 08:00 to
+// 20:00, 15 px high from y = 200, and a 30-minute block over the first two;
+// above the slots, "Previous day" and "Next day" buttons. The slots are those
+// of the displayed day. Every element reports its rectangle as a browser
+// would: its place on the content, less the page's scroll, plus its own transform.
 
 const ROWS = ['r0', 'r1', 'r2', 'r3', 'r4'];
-const rowRect = (i: number): Rect => ({ left: 0, top: i * 24, width: 200, height: 16 });
+/** The rows' heights, by index; a test that changes them puts them back. */
+const ROW_HEIGHT = 16;
+let rowHeights: number[] = [];
+const heightOf = (i: number) => rowHeights[i] ?? ROW_HEIGHT;
+const rowRect = (i: number): Rect => {
+  let top = 0;
+  for (let k = 0; k < i; k++) top += heightOf(k) + 8;
+  return { left: 0, top, width: 200, height: heightOf(i) };
+};
 const slotRect = (i: number): Rect => ({ left: 300, top: 200 + i * 15, width: 170, height: 15 });
-const SLOTS = 8;
+const SLOTS = 49;
 
 const renders: Record<string, number> = {};
 const count = (id: string) => (renders[id] = (renders[id] ?? 0) + 1);
@@ -147,10 +156,10 @@ const liveText = () => document.querySelector('[role="status"]')!.textContent;
 const dragging = () => ROWS.concat('block').filter((id) => el(id).dataset.dragging === 'true');
 const shifts = () => Object.fromEntries(ROWS.map((id) => [id, el(id).style.transform || 'none']));
 
-/** The pointer, pressed at the centre-left of `id`'s element and moved from there by whole offsets. */
-function pointerOn(id: string) {
+/** The pointer, pressed at the centre-left of `id`'s element (or `grab` from its top-left corner) and moved from there by whole offsets. */
+function pointerOn(id: string, grab?: { x: number; y: number }) {
   const r = el(id).getBoundingClientRect();
-  const origin = { clientX: r.left + 10, clientY: r.top + r.height / 2 };
+  const origin = grab ? { clientX: r.left + grab.x, clientY: r.top + grab.y } : { clientX: r.left + 10, clientY: r.top + r.height / 2 };
   const at = (dx: number, dy: number) => ({ pointerId: 1, isPrimary: true, button: 0, clientX: origin.clientX + dx, clientY: origin.clientY + dy });
   return {
     down: (init: object = {}) => fireEvent.pointerDown(el(id), { ...at(0, 0), ...init }),
@@ -166,6 +175,7 @@ function scrollPageTo(y: number) {
 
 beforeEach(() => {
   for (const key of Object.keys(renders)) delete renders[key];
+  rowHeights = [];
 });
 afterEach(() => {
   cleanup();
@@ -326,6 +336,41 @@ describe('the pointer sensor', () => {
   });
 });
 
+describe('a list row held over the schedule', () => {
+  // r4 is 128 px tall (eight lines), from 96 to 224 on the content; slot k spans 200 + 15k to 215 + 15k.
+  it.each([
+    ['by its last line, the pointer over 08:45, lands at 08:45 (the block held by its middle)', 120, 252, 'slot-3'],
+    ['by its last line, the pointer over 19:30, lands at 19:30', 120, 897, 'slot-46'],
+    ['by its first line, the pointer over 08:45, lands as a block held there would: at the first quarter hour below its top', 5, 252, 'slot-4'],
+    ['at its middle line, the pointer over 12:00, lands at 12:00', 64, 447, 'slot-16'],
+  ])('grabbed %s', (_n, grabY, pointerY, slot) => {
+    rowHeights = [16, 16, 16, 16, 128];
+    renderPage();
+    const pointer = pointerOn('r4', { x: 10, y: grabY });
+    pointer.down();
+    const to = { dx: 300, dy: pointerY - (96 + grabY) };
+    pointer.move(to.dx, to.dy / 2);
+    pointer.move(to.dx, to.dy);
+    expect(dragSession.getSnapshot()!.over?.id).toBe(slot);
+    // Over the schedule the row stands at its place; the preview is what the pointer carries.
+    expect(el('r4').style.transform).toBe('');
+    pointer.up(to.dx, to.dy);
+    expect(drops).toEqual([['r4', slot]]);
+  });
+
+  it('a short row stands for a new block whose top is the row’s: it lands at the first quarter hour at or below its top', () => {
+    renderPage();
+    // r0 (0 to 16) pressed at its middle (8 px), moved so that its top lies on 09:00 and then 1 px below.
+    const pointer = pointerOn('r0');
+    pointer.down();
+    pointer.move(300, 260);
+    expect(dragSession.getSnapshot()!.over?.id).toBe('slot-4');
+    pointer.move(300, 261);
+    expect(dragSession.getSnapshot()!.over?.id).toBe('slot-5');
+    pointer.up(300, 261);
+  });
+});
+
 describe('sorting and looks', () => {
   it('moves the rows between the dragged row and its target aside; over the schedule every row is at its place', () => {
     renderPage();
@@ -406,28 +451,105 @@ describe('sorting and looks', () => {
 
 describe('the keyboard sensor', () => {
   const key = (code: string, target: Element = document.activeElement ?? document.body) => fireEvent.keyDown(target, { code, key: code });
+  const over = () => dragSession.getSnapshot()!.over?.id as string | undefined;
 
-  it('picks up with Space, moves 25 px over the content per arrow key whatever the page scrolls, and drops with Space', () => {
+  it('picks up with Space, steps to each next row’s place whatever the rows’ heights and the page’s scroll, then on to the quarter hours, and drops with Space', () => {
     // The sensor keeps the item in view; the page is laid out by hand and does not scroll by itself.
     vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+    rowHeights = [16, 40, 16, 64, 16];
     renderPage();
     act(() => el('r0').focus());
     key('Space');
     expect(dragging()).toEqual(['r0']);
     expect(liveText()).toBe('Picked up Task "r0".');
-    key('ArrowDown');
-    key('ArrowDown');
-    expect(dragSession.getSnapshot()!.moved).toEqual({ x: 0, y: 50 });
-    expect(dragSession.getSnapshot()!.over?.id).toBe('r2');
+    const places: [string | undefined, number][] = [];
+    const down = () => {
+      key('ArrowDown');
+      places.push([over(), dragSession.getSnapshot()!.moved.y]);
+    };
+    down();
+    down();
     // A scroll of the page on its way does not move the item over the content.
     scrollPageTo(40);
-    expect(dragSession.getSnapshot()!.over?.id).toBe('r2');
-    key('ArrowRight');
-    key('ArrowDown');
-    expect(dragSession.getSnapshot()!.moved).toEqual({ x: 25, y: 75 });
+    expect(over()).toBe('r2');
+    down();
+    down();
+    down();
+    down();
+    // Each row once, drawn where it would land (its bottom on the row's, below its own place); then 08:00 and 08:15.
+    expect(places).toEqual([
+      ['r1', 48],
+      ['r2', 72],
+      ['r3', 144],
+      ['r4', 168],
+      ['slot-0', 200],
+      ['slot-1', 215],
+    ]);
+    // Over the schedule the row stays at its place; the preview shows where it goes.
+    expect(el('r0').style.transform).toBe('');
     key('Space');
-    expect(drops).toEqual([['r0', 'r3']]);
+    expect(drops).toEqual([['r0', 'slot-1']]);
     expect(dragSession.running()).toBe(false);
+  });
+
+  it('steps a block through every quarter hour, an hour with Page Up and Page Down, never past the last start that keeps it within the day', () => {
+    vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+    renderPage();
+    act(() => el('block-handle').focus());
+    key('Enter');
+    expect(over()).toBe('slot-0');
+    const seen: (string | undefined)[] = [];
+    const press = (code: string, times = 1) => {
+      for (let i = 0; i < times; i++) {
+        key(code);
+        seen.push(over());
+      }
+    };
+    press('ArrowDown', 3);
+    press('PageDown');
+    press('ArrowUp');
+    press('PageUp', 2);
+    expect(seen).toEqual(['slot-1', 'slot-2', 'slot-3', 'slot-7', 'slot-6', 'slot-2', 'slot-0']);
+    // A block is dropped on the schedule only: above 08:00 there is nothing to step to.
+    press('ArrowUp');
+    expect(over()).toBe('slot-0');
+    // The last quarter hour it can start at is 19:30 (slot 46): it would end at 20:00.
+    press('PageDown', 13);
+    expect(seen.slice(-3)).toEqual(['slot-44', 'slot-46', 'slot-46']);
+    expect(dragSession.getSnapshot()!.moved.y).toBe(46 * 15);
+    // Left and Right move nothing.
+    press('ArrowLeft');
+    press('ArrowRight');
+    expect(dragSession.getSnapshot()!.moved).toEqual({ x: 0, y: 46 * 15 });
+    key('Enter');
+    expect(drops).toEqual([['block', 'slot-46']]);
+  });
+
+  it('says every step, also one that stays at the last place, with the times the block would have', () => {
+    vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+    renderPage();
+    const said: string[] = [];
+    const stop = announcement.subscribe((text) => said.push(text));
+    act(() => el('r3').focus());
+    key('Space');
+    key('ArrowDown');
+    key('ArrowDown');
+    key('ArrowDown');
+    key('PageUp');
+    key('PageUp');
+    key('ArrowUp');
+    key('Escape');
+    stop();
+    expect(said).toEqual([
+      'Picked up Task "r3".',
+      'Task "r3" is over task "r4" in the list.',
+      'Task "r3" is over the schedule at 8 - 8:30AM.',
+      'Task "r3" is over the schedule at 8:15 - 8:45AM.',
+      'Task "r3" is over task "r2" in the list.',
+      'Task "r3" is over task "r0" in the list.',
+      'Task "r3" is over task "r0" in the list.',
+      'Dragging was cancelled. Task "r3" went back to its place.',
+    ]);
   });
 
   it.each([
@@ -443,22 +565,36 @@ describe('the keyboard sensor', () => {
     expect(drops).toEqual(dropped);
   });
 
-  it('when the content moves under it and the page scrolls with it, resolves the item where the content now puts it and keeps it in view from the scroll as it is', () => {
+  it('takes its keys as WebKitGTK reports them: the keypad’s Enter and arrows, Shift+Tab as an unnamed key with code Tab', () => {
+    vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+    renderPage();
+    act(() => el('r0').focus());
+    fireEvent.keyDown(el('r0'), { key: 'Enter', code: 'NumpadEnter', keyCode: 13 });
+    expect(dragSession.running()).toBe(true);
+    fireEvent.keyDown(el('r0'), { key: 'ArrowDown', code: 'Numpad2', keyCode: 40 });
+    fireEvent.keyDown(el('r0'), { key: 'ArrowDown', code: 'Numpad2', keyCode: 40 });
+    fireEvent.keyDown(el('r0'), { key: 'ArrowUp', code: 'Numpad8', keyCode: 38 });
+    fireEvent.keyDown(el('r0'), { key: 'Unidentified', code: 'Tab', keyCode: 9, shiftKey: true });
+    expect(dragSession.running()).toBe(false);
+    expect(drops).toEqual([['r0', 'r1']]);
+  });
+
+  it('when the content moves under it and the page scrolls with it, places the item where the content now puts its place and keeps it in view from the scroll as it is', () => {
     const scrollTo = vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
     vi.spyOn(document.documentElement, 'scrollHeight', 'get').mockReturnValue(5000);
     renderPage();
     act(() => el('r0').focus());
     key('Space');
-    // 750 px down: the item and the room kept around it end at 798 px, 30 px below the 768 px window.
-    for (let i = 0; i < 30; i++) key('ArrowDown');
-    expect(scrollTo).toHaveBeenLastCalledWith({ left: 0, top: 30, behavior: 'smooth' });
-    const over = dragSession.getSnapshot()!.over?.id;
+    // Past the four other rows to 17:00 (slot 36, at 740 px): with the room kept around it (32 px) the item ends 20 px below the 768 px window.
+    for (let i = 0; i < 4 + 37; i++) key('ArrowDown');
+    expect(over()).toBe('slot-36');
+    expect(scrollTo).toHaveBeenLastCalledWith({ left: 0, top: 740 + 16 + 32 - 768, behavior: 'smooth' });
     // Everything below the day buttons now stands 30 px lower, and the page has scrolled by as much, ending the smooth scroll.
     act(() => displayedDay.step(1));
     act(() => dragLayer.layoutChanged(true));
-    expect(dragSession.getSnapshot()!.over?.id).toBe(over);
+    expect(over()).toBe('slot-36');
     // Kept in view from where the page is (0: the page laid out by hand does not scroll), the item 30 px lower.
-    expect(scrollTo).toHaveBeenLastCalledWith({ left: 0, top: 60, behavior: 'smooth' });
+    expect(scrollTo).toHaveBeenLastCalledWith({ left: 0, top: 740 + 30 + 16 + 32 - 768, behavior: 'smooth' });
     key('Escape');
   });
 
@@ -484,8 +620,8 @@ describe('the keyboard sensor', () => {
     expect(said).toEqual([
       'Picked up Task "r0".',
       'Task "r0" is over task "r1" in the list.',
-      'Task "r0" is over the 8AM slot of the schedule.',
-      'Task "r0" was dropped on the 8AM slot of the schedule.',
+      'Task "r0" is over the schedule at 8 - 8:30AM.',
+      'Task "r0" was dropped on the schedule at 8 - 8:30AM.',
     ]);
     expect(liveText()).toBe(said.at(-1));
     // Every draggable item points to the keyboard instructions.
@@ -509,7 +645,7 @@ describe('another day during a drag', () => {
   });
   afterEach(() => vi.useRealTimers());
 
-  it('a row held over "Next day" shows the next day after 600 ms, again after each 600 ms more, and drops on that day’s slot', () => {
+  it('a row held over "Next day" follows the pointer there, shows the next day after 600 ms, again after each second more, and drops on that day’s slot', () => {
     renderPage();
     const said: string[] = [];
     const stop = announcement.subscribe((text) => said.push(text));
@@ -519,14 +655,17 @@ describe('another day during a drag', () => {
     expect(dragSession.getSnapshot()!.over?.id).toBe('slot-2');
     const { dx, dy } = toButton(1);
     pointer.move(dx, dy);
-    // Over the button the item drops nowhere, though it overlaps a slot.
+    // Over the button the item drops nowhere, though it overlaps a slot, and the row is drawn under the pointer.
     expect(dragSession.getSnapshot()!.over).toBeNull();
+    expect(el('r0').style.transform).toBe(`translate(${dx}px, ${dy}px)`);
     act(() => vi.advanceTimersByTime(DAY_HOLD_MS - 1));
     expect(shown()).toBe('Tue Mar 10 2026');
     act(() => vi.advanceTimersByTime(1));
     expect(shown()).toBe('Wed Mar 11 2026');
     pointer.move(dx + 2, dy);
-    act(() => vi.advanceTimersByTime(DAY_HOLD_MS));
+    act(() => vi.advanceTimersByTime(DAY_REPEAT_MS - 1));
+    expect(shown()).toBe('Wed Mar 11 2026');
+    act(() => vi.advanceTimersByTime(1));
     expect(shown()).toBe('Thu Mar 12 2026');
     // Off the button the count stops. The slot is aimed at where it now stands.
     const { dx: sx, dy: sy } = toSlot(4);
@@ -541,12 +680,12 @@ describe('another day during a drag', () => {
     expect(dropDays).toEqual(['Thu Mar 12 2026']);
     expect(said).toEqual([
       'Picked up Task "r0".',
-      'Task "r0" is over the 8:30AM slot of the schedule.',
+      'Task "r0" is over the schedule at 8:30 - 9AM.',
       'Task "r0" is no longer over a drop target.',
       'Showing Wednesday 11 March.',
       'Showing Thursday 12 March.',
-      'Task "r0" is over the 9AM slot of the schedule.',
-      'Task "r0" was dropped on the 9AM slot of the schedule.',
+      'Task "r0" is over the schedule at 9 - 9:30AM.',
+      'Task "r0" was dropped on the schedule at 9 - 9:30AM.',
     ]);
     // The drag is over: no hold is left to step the day.
     act(() => vi.advanceTimersByTime(DAY_HOLD_MS * 3));
@@ -592,10 +731,10 @@ describe('another day during a drag', () => {
     act(() => el('r0').focus());
     const key = (code: string, init: object = {}) => fireEvent.keyDown(document.activeElement!, { code, key: code, ...init });
     key('Space');
-    for (let i = 0; i < 12; i++) key('ArrowRight');
-    for (let i = 0; i < 10; i++) key('ArrowDown');
+    // Past the other rows onto the schedule, to its sixth quarter hour.
+    for (let i = 0; i < 4 + 6; i++) key('ArrowDown');
     const slot = dragSession.getSnapshot()!.over?.id;
-    expect(slot).toMatch(/^slot-/);
+    expect(slot).toBe('slot-5');
     key('ArrowRight', { altKey: true });
     frame();
     expect(dragSession.getSnapshot()!.over?.id).toBe(slot);
@@ -638,10 +777,10 @@ describe('another day during a drag', () => {
     const over = () => dragSession.getSnapshot()!.over;
     act(() => el('r0').focus());
     key('Space');
-    for (let i = 0; i < 12; i++) key('ArrowRight');
-    for (let i = 0; i < 9; i++) key('ArrowDown');
+    for (let i = 0; i < 4 + 5; i++) key('ArrowDown');
     const slot = over()!.id;
-    expect(slot).toMatch(/^slot-/);
+    expect(slot).toBe('slot-4');
+    const moved = dragSession.getSnapshot()!.moved;
     key('ArrowRight', { altKey: true });
     key('ArrowRight', { altKey: true });
     expect(shown()).toBe('Thu Mar 12 2026');
@@ -653,19 +792,60 @@ describe('another day during a drag', () => {
     expect(liveText()).toBe('Showing Thursday 12 March.');
     key('ArrowLeft', { altKey: true });
     expect(shown()).toBe('Wed Mar 11 2026');
-    // With another modifier held an arrow is still a move.
+    // With another modifier held an arrow does nothing: no day, no step.
     key('ArrowRight', { altKey: true, shiftKey: true });
+    key('ArrowDown', { altKey: true, shiftKey: true });
+    frame();
     expect(shown()).toBe('Wed Mar 11 2026');
-    expect(dragSession.getSnapshot()!.moved).toEqual({ x: 325, y: 225 });
-    key('ArrowLeft', { altKey: true, shiftKey: true });
+    expect(over()!.id).toBe(slot);
     key('Home', { altKey: true });
     expect(shown()).toBe('Tue Mar 10 2026');
     key('ArrowRight', { altKey: true });
     key('ArrowRight', { altKey: true });
-    expect(dragSession.getSnapshot()!.moved).toEqual({ x: 300, y: 225 });
+    // The item keeps its place over the content: it is drawn where the header's growth put its place.
+    frame();
+    expect(dragSession.getSnapshot()!.moved).toEqual(moved);
     // Dropped at once, before any frame: the drop goes to the day on show.
+    key('ArrowRight', { altKey: true });
     key('Enter');
     expect(drops).toEqual([['r0', slot]]);
-    expect(dropDays).toEqual(['Thu Mar 12 2026']);
+    expect(dropDays).toEqual(['Fri Mar 13 2026']);
   });
+
+  it('during a pointer drag, Alt+Home shows today, Alt+Left and Alt+Right the day before and after, and the item stays under the pointer', () => {
+    renderPage();
+    const pointer = pointerOn('r0');
+    pointer.down();
+    pointer.move(toSlot(3).dx, toSlot(3).dy);
+    const key = (code: string) => fireEvent.keyDown(document.body, { code, key: code, altKey: true });
+    key('ArrowRight');
+    key('ArrowRight');
+    expect(shown()).toBe('Thu Mar 12 2026');
+    key('ArrowLeft');
+    expect(shown()).toBe('Wed Mar 11 2026');
+    key('Home');
+    expect(shown()).toBe('Tue Mar 10 2026');
+    key('ArrowRight');
+    frame();
+    // The header's new line moved the slots down under the pointer held still: it is now over the slot before.
+    expect(dragSession.getSnapshot()!.over?.id).toBe('slot-1');
+    pointer.up(toSlot(3).dx, toSlot(3).dy);
+    expect(drops).toEqual([['r0', 'slot-1']]);
+    expect(dropDays).toEqual(['Wed Mar 11 2026']);
+  });
+
+  it('the desktop’s "Go to Today" (its menu takes Alt+Home before the page sees it) shows today during a drag and the drag goes on', () => {
+    vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+    renderPage();
+    act(() => el('r0').focus());
+    fireEvent.keyDown(el('r0'), { code: 'Space', key: ' ' });
+    fireEvent.keyDown(el('r0'), { code: 'ArrowRight', key: 'ArrowRight', altKey: true });
+    expect(shown()).toBe('Wed Mar 11 2026');
+    act(() => void dragLayer.showDay('today'));
+    expect(shown()).toBe('Tue Mar 10 2026');
+    expect(dragSession.running()).toBe(true);
+    fireEvent.keyDown(el('r0'), { code: 'Escape', key: 'Escape' });
+    expect(dragLayer.showDay('today')).toBe(false);
+  });
+
 });

@@ -2,13 +2,16 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useState, type Keyboa
 import { valueStore } from '../../store/externalStore';
 import { sortShift, type Span } from '../tasklist/sorting';
 import { displayedDay } from '../displayedDay';
+import { DEFAULT_DURATION_MINUTES } from '../schedule/geometry';
 import { announcements } from './announcements';
 import { bestTarget, type MeasuredTarget, type Rect } from './collision';
 import { dragSession, type DragNode, type DragSession, type ItemLook, type Point } from './dragSession';
+import { isRowPayload, isSlotPayload } from './payload';
 import { dragEdgeScroll } from './edgeAutoScroll';
 import { KeyboardSensor, PICK_UP_KEYS } from './keyboardSensor';
 import { PointerSensor } from './pointerSensor';
 import type { DragControl, Sensor } from './sensor';
+import { keyOf } from '../../theme/keys';
 
 // The page's drag layer: which items can be dragged and dropped on, the drag
 // in progress, and the hooks through which rows, blocks and slots take part.
@@ -80,6 +83,15 @@ interface ListSort {
   activeIndex: number;
 }
 
+/** The schedule's quarter-hour slots as measured: their column's top and bottom on the content, and one slot's height. */
+interface SlotColumn {
+  top: number;
+  bottom: number;
+  quarter: number;
+  /** The slots in time order. */
+  slots: MeasuredTarget<Registration>[];
+}
+
 interface ActiveDrag {
   sensor: Sensor;
   item: DragNode & { id: string };
@@ -89,6 +101,16 @@ interface ActiveDrag {
   reg: Registration;
   /** The dragged element's rectangle at pick-up, on the page's content. */
   rect: Rect;
+  /** The point of the item that the pointer holds, from the rectangle's top-left corner; the corner itself for the keyboard. */
+  grab: Point;
+  /** The schedule's slots, measured with the targets; null when there are none. */
+  column: SlotColumn | null;
+  /**
+   * A keyboard drag's place among the places it can be dropped (see
+   * `keyboardPlaces`); -1 for a row that is not among the list's rows
+   * before its first step.
+   */
+  place: number;
   /**
    * How far the dragged element's own place has moved on the content since
    * pick-up: the page's layout changed under the drag (the header grows a
@@ -137,6 +159,11 @@ function measure(drag: ActiveDrag) {
     rects.set(reg.id, rect);
   }
   drag.targets = targets;
+  const slots = targets.filter((t) => isSlotPayload(t.target.data)).sort((a, b) => a.rect.top - b.rect.top);
+  drag.column =
+    slots.length === 0
+      ? null
+      : { top: slots[0].rect.top, bottom: Math.max(...slots.map((t) => t.rect.top + t.rect.height)), quarter: slots[0].rect.height, slots };
   const own = drag.reg.node;
   if (own?.isConnected) {
     const now = contentRectOf(own, dragSession.lookOf(drag.item.id));
@@ -158,15 +185,18 @@ function measure(drag: ActiveDrag) {
 }
 
 /** The looks of the drag: the dragged item, and the rows that make room for it while it is over the list. */
-function looksOf(drag: ActiveDrag, moved: Point, overId: string | null): Map<string, ItemLook> {
+function looksOf(drag: ActiveDrag, moved: Point, overId: string | null, overSlot: boolean): Map<string, ItemLook> {
   // Drawn from its own place, wherever that now is.
   const drawn = drag.keyboardFocus ? moved : { x: moved.x - drag.shift.x, y: moved.y - drag.shift.y };
   const looks = new Map<string, ItemLook>();
   const { sort } = drag;
   const overIndex = sort && overId !== null ? sort.indexOf.get(overId) : undefined;
   if (!sort || overIndex === undefined) {
-    // Over the schedule or nothing, the row keeps its place: the preview shows where it would go.
-    looks.set(drag.item.id, { dragging: true, x: 0, y: 0 });
+    // Over the schedule the row keeps its place: the preview, drawn where the
+    // block would go, is what the pointer carries. Anywhere else (a day
+    // button, the header) the row itself follows.
+    const follows = overSlot === false && isRowPayload(drag.item.data);
+    looks.set(drag.item.id, { dragging: true, x: follows ? Math.round(drawn.x) : 0, y: follows ? Math.round(drawn.y) : 0 });
     return looks;
   }
   looks.set(drag.item.id, { dragging: true, x: Math.round(drawn.x), y: Math.round(drawn.y) });
@@ -178,20 +208,142 @@ function looksOf(drag: ActiveDrag, moved: Point, overId: string | null): Map<str
   return looks;
 }
 
-/** Resolves the item's new place: its target, the rows it moves aside, its look; announces a new target unless told to keep quiet. */
-function moveTo(drag: ActiveDrag, moved: Point, quiet = false) {
-  if (!drag.targets) measure(drag);
+/** The item's rectangle on the content, moved `moved` from where it was picked up: where it is drawn. */
+function heldRect(drag: ActiveDrag, moved: Point): Rect {
   const { rect } = drag;
+  // A keyboard's item keeps its place over the content wherever the layout moves its own.
   const along = drag.keyboardFocus ? drag.shift : { x: 0, y: 0 };
-  const dragged = { left: rect.left + moved.x + along.x, top: rect.top + moved.y + along.y, width: rect.width, height: rect.height };
-  const target = drag.overNoTarget ? null : bestTarget(dragged, drag.targets!);
+  return { left: rect.left + moved.x + along.x, top: rect.top + moved.y + along.y, width: rect.width, height: rect.height };
+}
+
+/** The height of the block that a list row would make: the length of a new block, in quarter-hour slots. */
+const newBlockHeight = (column: SlotColumn) => (column.quarter * DEFAULT_DURATION_MINUTES) / 15;
+
+/**
+ * The rectangle that finds the item's target. A list row held over the
+ * schedule stands for the block it would make there: a new block's height,
+ * held at the pointer as the row was (a row grabbed below that height holds
+ * the block by its middle), so that a tall row lands where the pointer is and
+ * not where its top edge happens to be. Anywhere else, and for a block (it is
+ * a block already), the item's own rectangle.
+ */
+function targetingRect(drag: ActiveDrag, held: Rect): Rect {
+  const { column, grab } = drag;
+  if (!column || !isRowPayload(drag.item.data)) return held;
+  const holdY = held.top + grab.y;
+  if (holdY < column.top || holdY >= column.bottom) return held;
+  const height = newBlockHeight(column);
+  const top = grab.y <= height ? holdY - grab.y : holdY - height / 2;
+  return { left: held.left, top, width: held.width, height };
+}
+
+type Say = 'on change' | 'always' | 'never';
+
+/**
+ * Puts the item `moved` from its place over the target `chosen` (a keyboard's
+ * step), or the target it overlaps most (undefined): the rows it moves aside,
+ * its look; says the new target as `say` tells.
+ */
+function resolve(drag: ActiveDrag, moved: Point, chosen: Registration | null | undefined, say: Say) {
+  if (!drag.targets) measure(drag);
+  const at = heldRect(drag, moved);
+  const target = drag.overNoTarget ? null : chosen !== undefined ? chosen : bestTarget(targetingRect(drag, at), drag.targets!);
   const before = drag.session.over;
   // A target whose payload changed (a slot now of another day) is a new one to drop on.
   const same = target !== null && target.id === before?.id && target.data === before.data;
   const over = same ? before : target && { id: target.id, data: target.data };
-  drag.session = { item: drag.item, moved, over };
-  dragSession.update(drag.session, looksOf(drag, moved, target?.id ?? null));
-  if (over !== before && !quiet) announcement.set(announcements.over(drag.item, over));
+  drag.session = { item: drag.item, moved, over, at, grab: drag.grab };
+  dragSession.update(drag.session, looksOf(drag, moved, target?.id ?? null, isSlotPayload(target?.data)));
+  if (say === 'always' || (say === 'on change' && over !== before)) announcement.set(announcements.over(drag.item, over));
+}
+
+/** Resolves the item's new place by what it overlaps; announces a new target unless told to keep quiet. */
+function moveTo(drag: ActiveDrag, moved: Point, quiet = false) {
+  resolve(drag, moved, undefined, quiet ? 'never' : 'on change');
+}
+
+/**
+ * Where a keyboard's item can be dropped, in the order the arrow keys go
+ * through them: a list row goes through the list's rows (their places, its
+ * own included), then the schedule's quarter hours; a block through the
+ * quarter hours. A quarter hour counts when the block the item would make
+ * starts there: later ones would only give the same block ending at 20:00.
+ */
+function keyboardPlaces(drag: ActiveDrag): { rows: number; slots: MeasuredTarget<Registration>[] } {
+  if (!drag.targets) measure(drag);
+  const rows = drag.sort ? drag.sort.ids.length : 0;
+  const { column } = drag;
+  if (!column) return { rows, slots: [] };
+  const height = isRowPayload(drag.item.data) ? newBlockHeight(column) : drag.rect.height;
+  const last = column.slots[column.slots.length - 1].rect.top;
+  const slots = column.slots.filter((t, i) => i === 0 || t.rect.top + height <= last + 0.5);
+  return { rows, slots };
+}
+
+/** The average distance from one drawn row's top to the next's. */
+function rowPitch(spans: readonly (Span | undefined)[], fallback: number): number {
+  let first = -1;
+  let last = -1;
+  spans.forEach((s, i) => {
+    if (!s) return;
+    if (first < 0) first = i;
+    last = i;
+  });
+  return last > first ? (spans[last]!.top - spans[first]!.top) / (last - first) : fallback;
+}
+
+/**
+ * Where the dragged row stands, on the content, when it is dropped on row
+ * `j`: the rows between make room for it, so below its own place it ends
+ * where row `j` ends, above it starts where row `j` starts. A row that a long
+ * list does not draw is placed a row's pitch on from the nearest one drawn.
+ */
+function rowLandingTop(sort: ListSort, j: number): number {
+  const { spans, activeIndex: a } = sort;
+  const own = spans[a]!;
+  const s = spans[j];
+  if (j === a) return own.top;
+  if (s) return j > a ? s.top + s.height - own.height : s.top;
+  let k = j;
+  while (k !== a && !spans[k]) k += j > a ? -1 : 1;
+  return rowLandingTop(sort, k) + (j - k) * rowPitch(spans, own.height + 8);
+}
+
+/** Moves a keyboard's item to its place `place` (clamped to those there are) and says where it is, unless `quiet`. */
+function placeAt(drag: ActiveDrag, place: number, quiet: boolean): Point {
+  const { rows, slots } = keyboardPlaces(drag);
+  const count = rows + slots.length;
+  if (count === 0) return drag.session.moved;
+  drag.place = Math.min(Math.max(place, 0), count - 1);
+  let top: number;
+  let target: Registration | undefined;
+  if (drag.place < rows) {
+    const sort = drag.sort!;
+    top = rowLandingTop(sort, drag.place);
+    const reg = droppables.get(sort.ids[drag.place]);
+    target = reg?.node?.isConnected ? reg : undefined;
+  } else {
+    const slot = slots[drag.place - rows];
+    top = slot.rect.top;
+    target = slot.target;
+  }
+  const moved = { x: 0, y: top - (drag.rect.top + drag.shift.y) };
+  resolve(drag, moved, target, quiet ? 'never' : 'always');
+  return moved;
+}
+
+/** A keyboard's item at pick-up: at its own row, or at the quarter hour its block starts at. */
+function firstPlace(drag: ActiveDrag): number {
+  if (drag.sort) return drag.sort.activeIndex;
+  if (isRowPayload(drag.item.data)) return -1;
+  const { slots } = keyboardPlaces(drag);
+  const over = drag.session.over?.id;
+  const at = slots.findIndex((t) => t.target.id === over);
+  if (at >= 0) return at;
+  // A block whose start is no quarter hour, or lies past the last place: the nearest quarter hour.
+  const top = heldRect(drag, { x: 0, y: 0 }).top;
+  const nearest = slots.reduce((best, t, i) => (Math.abs(t.rect.top - top) < Math.abs(slots[best].rect.top - top) ? i : best), 0);
+  return slots.length > 0 ? nearest : -1;
 }
 
 /** Ends the drag in progress, if any: the page shows every item at rest again. */
@@ -209,30 +361,61 @@ function finish(drag: ActiveDrag) {
   });
 }
 
+/** Displays another day during the drag; the drag goes on over that day, a keyboard's item at its time of day. */
+function showDayDuring(d: ActiveDrag, change: number | 'today') {
+  const was = displayedDay.getSnapshot().day;
+  if (change === 'today') displayedDay.showToday();
+  else displayedDay.step(change);
+  const { day } = displayedDay.getSnapshot();
+  if (day.getTime() === was.getTime()) return;
+  // The schedule now draws the new day: its slots carry the new day's
+  // date, and the header's line for another day may move them all.
+  d.targets = null;
+  announcement.set(announcements.dayShown(day));
+  // The page redraws before the next frame; the item is then over the new
+  // day's slot even if it does not move again. The announcement of the day
+  // stays: the slot's time is the one it was over.
+  requestAnimationFrame(() => {
+    if (active === d) again(d);
+  });
+}
+
+/** Resolves the item once more where it is, over the targets as drawn now, without a word: a keyboard's at its place, a pointer's under the pointer. */
+function again(drag: ActiveDrag) {
+  if (drag.keyboardFocus && drag.place >= 0) placeAt(drag, drag.place, true);
+  else moveTo(drag, drag.session.moved, true);
+}
+
 /** How the sensors of one press or key drive the layer; each call is for this item's drag alone. */
 function controlFor(reg: Registration, keyboardFocus: Element | null): DragControl {
   let drag: ActiveDrag | null = null;
   const mine = () => (drag && active === drag ? drag : null);
   return {
-    start(sensor) {
+    start(sensor, pressedAt) {
       if (pressed === sensor) pressed = null;
       if (active || !reg.node) return false;
       const item = { id: reg.id, data: reg.data };
+      const rect = contentRectOf(reg.node);
+      const grab = pressedAt ? { x: pressedAt.x - rect.left, y: pressedAt.y - rect.top } : { x: 0, y: 0 };
       drag = {
         sensor,
         item,
         keyboardFocus,
         reg,
-        rect: contentRectOf(reg.node),
+        rect,
+        grab,
+        column: null,
+        place: -1,
         shift: { x: 0, y: 0 },
         targets: null,
         sort: null,
         overNoTarget: false,
-        session: { item, moved: { x: 0, y: 0 }, over: null },
+        session: { item, moved: { x: 0, y: 0 }, over: null, at: rect, grab },
       };
       active = drag;
       // The pick-up is what is said; the target it starts over (its own place, for a row) goes without saying.
       moveTo(drag, { x: 0, y: 0 }, true);
+      if (keyboardFocus) drag.place = firstPlace(drag);
       announcement.set(announcements.start(item));
       return true;
     },
@@ -242,33 +425,23 @@ function controlFor(reg: Registration, keyboardFocus: Element | null): DragContr
       d.overNoTarget = overNoTarget;
       moveTo(d, moved);
     },
+    step(count) {
+      const d = mine();
+      if (!d) return { x: 0, y: 0 };
+      return placeAt(d, d.place + count, count === 0);
+    },
     placeMoved() {
       return mine()?.shift ?? { x: 0, y: 0 };
     },
     changeDay(change) {
       const d = mine();
-      if (!d) return;
-      const was = displayedDay.getSnapshot().day;
-      if (change === 'today') displayedDay.showToday();
-      else displayedDay.step(change);
-      const { day } = displayedDay.getSnapshot();
-      if (day.getTime() === was.getTime()) return;
-      // The schedule now draws the new day: its slots carry the new day's
-      // date, and the header's line for another day may move them all.
-      d.targets = null;
-      announcement.set(announcements.dayShown(day));
-      // The page redraws before the next frame; the item is then over the new
-      // day's slot even if it does not move again. The announcement of the day
-      // stays: the slot's time is the one it was over.
-      requestAnimationFrame(() => {
-        if (mine() === d) moveTo(d, d.session.moved, true);
-      });
+      if (d) showDayDuring(d, change);
     },
     end() {
       const d = mine();
       if (!d) return;
       // Resolved once more on the targets as drawn now, so the drop goes to the day on show.
-      moveTo(d, d.session.moved, true);
+      again(d);
       const { item, over } = d.session;
       finish(d);
       announcement.set(announcements.end(item, over));
@@ -294,7 +467,7 @@ function onActivatorPointerDown(event: PointerEvent<Element>) {
 function onActivatorKeyDown(event: KeyboardEvent<Element>) {
   const reg = registrationOf.get(event.currentTarget);
   // Only a key on the item itself picks it up, not one on a control inside it.
-  if (!reg?.draggable || !reg.node || active || event.target !== event.currentTarget || !PICK_UP_KEYS.includes(event.code)) return;
+  if (!reg?.draggable || !reg.node || active || event.target !== event.currentTarget || !PICK_UP_KEYS.includes(keyOf(event))) return;
   event.preventDefault();
   new KeyboardSensor(event.nativeEvent, reg.node, controlFor(reg, event.currentTarget));
 }
@@ -314,6 +487,12 @@ export const dragLayer = {
     if (!active) return;
     active.targets = null;
     if (scrolled) active.sensor.contentMoved?.();
+  },
+  /** Displays another day during the drag in progress, as its own keys would; false when no drag runs. */
+  showDay(change: number | 'today'): boolean {
+    if (!active) return false;
+    showDayDuring(active, change);
+    return true;
   },
   /** Stops a press or a drag without dropping or announcing anything. */
   abort(): void {

@@ -2,6 +2,8 @@ import type { Point } from './dragSession';
 import type { DragControl, Sensor } from './sensor';
 import { dragEdgeScroll } from './edgeAutoScroll';
 import { DayHold, dayStepAt } from './dayHold';
+import { dayChangeOf } from './keyboardSensor';
+import { keyOf } from '../../theme/keys';
 
 /** A pointer drag starts once the pointer has moved strictly more than this far (CSS pixels) from where it was pressed. */
 export const POINTER_ACTIVATION_DISTANCE = 10;
@@ -38,6 +40,7 @@ function swallowNextClick(win: Window) {
  * the page scrolls under a pointer held still, and steers the page's edge
  * scrolling. Held over "Previous day" or "Next day", the item drops nowhere
  * and, after a while, the displayed day steps; a release there cancels.
+ * Alt+Left, Alt+Right and Alt+Home show another day, as in a keyboard drag.
  * Escape, a resize of the window and the page becoming hidden cancel, as does
  * the system taking the pointer away.
  */
@@ -108,7 +111,8 @@ export class PointerSensor implements Sensor {
   private readonly clearSelection = () => this.doc.getSelection()?.removeAllRanges();
 
   private begin(): boolean {
-    if (!this.control.start(this)) {
+    const pressed = { x: this.origin.x + this.originScroll.x, y: this.origin.y + this.originScroll.y };
+    if (!this.control.start(this, pressed)) {
       this.detach();
       return false;
     }
@@ -165,7 +169,15 @@ export class PointerSensor implements Sensor {
   };
 
   private readonly handleKeyDown = (event: KeyboardEvent) => {
-    if (event.code === 'Escape') this.handleCancel(event);
+    if (keyOf(event) === 'Escape') {
+      this.handleCancel(event);
+      return;
+    }
+    const dayChange = this.dragging ? dayChangeOf(event) : null;
+    if (dayChange === null) return;
+    // Also the engine's history: Alt+Left would go back a page.
+    event.preventDefault();
+    this.control.changeDay(dayChange);
   };
 
   private readonly handlePointerCancel = (event: PointerEvent) => {

@@ -72,14 +72,16 @@ describe('DailySchedule grid', () => {
 });
 
 describe('DailySchedule blocks', () => {
-  it('draws the shown day by start and the block holding the present moment last', () => {
+  it('draws the shown day in time order, to be read and reached with Tab that way, and raises the block holding the present moment above the others', () => {
     renderSchedule(at(10, 20), [
       timeBlock('late', at(15, 0), at(16, 0)),
       timeBlock('now', at(10, 0), at(11, 0)),
       timeBlock('early', at(8, 0), at(8, 30)),
       timeBlock('same', at(10, 0), at(10, 15)),
     ]);
-    expect(shownBlocks()).toEqual(['early-1', 'same-1', 'late-1', 'now-1']);
+    expect(shownBlocks()).toEqual(['early-1', 'same-1', 'now-1', 'late-1']);
+    const level = (id: string) => grid().querySelector<HTMLElement>(`[data-instance-id="${id}"]`)!.style.zIndex;
+    expect(['early-1', 'same-1', 'now-1', 'late-1'].map(level)).toEqual(['10', '10', '11', '10']);
   });
 
   it('places each block by its local time of day', () => {
@@ -100,6 +102,32 @@ describe('DailySchedule blocks', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Remove from schedule' }));
     expect(store.scheduledTasks).toEqual([]);
     expect(shownBlocks()).toEqual([]);
+  });
+
+  it.each([
+    // Made in this order; the next by time is what counts.
+    ['the next block by time', 'nine-1', 'ten'],
+    ['the schedule when no block follows', 'ten-1', null],
+  ])('a block removed from the keyboard hands the focus to %s', (_n, removed, next) => {
+    renderSchedule(at(7, 0), [timeBlock('ten', at(10, 0), at(10, 30)), timeBlock('nine', at(9, 0), at(9, 30))]);
+    const card = grid().querySelector(`[data-instance-id="${removed}"]`)!;
+    const cross = card.querySelector<HTMLButtonElement>('button[aria-label="Remove from schedule"]')!;
+    act(() => cross.focus());
+    fireEvent.click(cross, { detail: 0 });
+    expect(shownBlocks()).not.toContain(removed);
+    const focused = document.activeElement as HTMLElement;
+    if (next) expect(focused.getAttribute('aria-label')).toBe(`task ${next}, 10 - 10:30AM`);
+    else expect(focused).toBe(screen.getByRole('region', { name: 'SCHEDULE' }));
+    expect(focused.hasAttribute('data-pointer-focus')).toBe(false);
+  });
+
+  it('a block removed with a click while another control has the focus leaves it there', () => {
+    renderSchedule(at(7, 0), [timeBlock('nine', at(9, 0), at(9, 30)), timeBlock('ten', at(10, 0), at(10, 30))]);
+    const other = grid().querySelector<HTMLElement>('[data-instance-id="ten-1"] [tabindex="0"]')!;
+    act(() => other.focus());
+    fireEvent.click(grid().querySelector('[data-instance-id="nine-1"] button')!, { detail: 1 });
+    expect(shownBlocks()).toEqual(['ten-1']);
+    expect(document.activeElement).toBe(other);
   });
 
   it('commits a resize through the store and redraws the same view with the stored end', () => {

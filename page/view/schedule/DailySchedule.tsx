@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useState } from 'react';
+import { useCallback, useMemo, useRef, useState } from 'react';
 import { isSameDay } from 'date-fns';
 import { useTaskContext } from '../../store/TaskProvider';
 import { sortTimeBlocksByStart, timeBlocksOnDay } from '../../store/timeBlocks';
@@ -15,6 +15,7 @@ import { MeetingView, shownSpan } from './MeetingView';
 import { WHOLE_WIDTH, layoutSchedule, type Lane, type Span } from './meetingLayout';
 import { useDragSelector } from '../dnd/dragSession';
 import { isBlockPayload } from '../dnd/payload';
+import { inReadingOrder, useRemoveBlock } from './scheduleOrder';
 import styles from './DailySchedule.module.css';
 import { classNames } from '../../theme/classNames';
 
@@ -96,6 +97,12 @@ export function DailySchedule() {
   const events = useCalendarEvents(shownDay);
   const { meetings, blockLanes } = useMemo(() => placeMeetings(events, blocks, shownDay), [events, blocks, shownDay]);
   const lineTop = presentLineOffset(now, shownDay, hourHeight);
+  const section = useRef<HTMLElement>(null);
+  const removeBlock = useRemoveBlock(blocks, unscheduleTask, section);
+  const entries = useMemo(
+    () => inReadingOrder(meetings.map((m) => ({ meeting: m, startMs: m.span.startMs })), blocks, now.getTime()),
+    [meetings, blocks, now],
+  );
   // The labels and lines never change with a drag; built once per geometry.
   const labelColumn = useMemo(
     () => (
@@ -148,7 +155,8 @@ export function DailySchedule() {
   );
 
   return (
-    <section className={styles.schedule} aria-labelledby="schedule-title">
+    // A focus stop of its own for a removed block's focus when no block follows it.
+    <section ref={section} tabIndex={-1} className={styles.schedule} aria-labelledby="schedule-title">
       <h2 id="schedule-title" className={styles.title}>
         SCHEDULE
       </h2>
@@ -167,22 +175,31 @@ export function DailySchedule() {
               <span className={styles.nowDot} />
             </div>
           )}
-          {/* The user's meetings, read-only, behind the blocks and before them in the tab order. */}
-          {meetings.map(({ meeting, span, lane }, i) => (
-            <MeetingView key={`${i}:${meeting.startMs}:${meeting.title}`} meeting={meeting} span={span} lane={lane} hourHeight={hourHeight} />
-          ))}
-          {/* One view per block for as long as it is shown: a resize or a move
-              redraws it in place, keeping its focus and its drag registration. */}
-          {blocks.map((block) => (
-            <TimeBlockView
-              key={block.instanceId}
-              timeBlock={block}
-              hourHeight={hourHeight}
-              lane={blockLanes.get(block.instanceId)}
-              onRemove={unscheduleTask}
-              onResize={handleResizeTask}
-            />
-          ))}
+          {/* The user's meetings, read-only and behind the blocks, and the
+              blocks, read and reached with Tab in time order. One view per
+              block for as long as it is shown: a resize or a move redraws it
+              in place, keeping its focus and its drag registration. */}
+          {entries.map((entry) =>
+            entry.block ? (
+              <TimeBlockView
+                key={entry.block.instanceId}
+                timeBlock={entry.block}
+                hourHeight={hourHeight}
+                lane={blockLanes.get(entry.block.instanceId)}
+                raised={entry.coversNow}
+                onRemove={removeBlock}
+                onResize={handleResizeTask}
+              />
+            ) : (
+              <MeetingView
+                key={`m:${meetings.indexOf(entry.meeting)}:${entry.meeting.meeting.startMs}:${entry.meeting.meeting.title}`}
+                meeting={entry.meeting.meeting}
+                span={entry.meeting.span}
+                lane={entry.meeting.lane}
+                hourHeight={hourHeight}
+              />
+            ),
+          )}
         </div>
       </div>
     </section>

@@ -1,3 +1,4 @@
+import type { CSSProperties } from 'react';
 import { clockTimeOf, formatTimeRange, type ClockTime } from './formatTimeRange';
 import { fitInDay } from '../../store/scheduleDay';
 import { HOURS_SHOWN, MINUTE_MS, DEFAULT_DURATION_MINUTES, offsetOfTime, type TimeSlotDescriptor } from './geometry';
@@ -57,19 +58,45 @@ export function DropPreview({
   const layout = previewLayout(slot, minutes, hourHeight, day);
   const text = draggingTaskContent || (draggingBlockId ? 'Moving task...' : 'New task');
   return (
-    <div
-      className={`${styles.card} ${styles.preview}`}
+    <BlockFace
+      className={styles.preview}
       style={{ top: layout.top, height: layout.height, zIndex: 30 }}
-      data-testid="drop-preview"
-      aria-hidden="true"
-    >
+      testId="drop-preview"
+      text={text}
+      minutes={minutes}
+      range={formatTimeRange(layout.start, layout.end)}
+    />
+  );
+}
+
+export interface BlockFaceProps {
+  className: string;
+  style: CSSProperties;
+  testId: string;
+  text: string;
+  /** The length the text's lines follow (more lines for longer blocks). */
+  minutes: number;
+  /** The time range, shown when given for a block longer than the default length. */
+  range?: string;
+}
+
+/**
+ * A block's card as a picture of one, for what stands for a block without
+ * being one (the drop preview, the block a pointer carries): its text and,
+ * when longer than the default, its times, with the room where a block has
+ * its cross kept empty. Hidden from assistive technology: the drag's
+ * announcements say where the item is.
+ */
+export function BlockFace({ className, style, testId, text, minutes, range }: BlockFaceProps) {
+  return (
+    <div className={`${styles.card} ${className}`} style={style} data-testid={testId} aria-hidden="true">
       <div className={styles.firstRow}>
         <div className={`${styles.text} ${textLineClass(minutes)}`}>{text}</div>
         <span className={styles.placeholderBox} />
       </div>
-      {minutes > DEFAULT_DURATION_MINUTES && (
+      {range && minutes > DEFAULT_DURATION_MINUTES && (
         <div className={styles.secondRow}>
-          <span className={styles.range}>{formatTimeRange(layout.start, layout.end)}</span>
+          <span className={styles.range}>{range}</span>
         </div>
       )}
     </div>

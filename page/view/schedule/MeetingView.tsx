@@ -6,15 +6,15 @@ import { offsetOfDate } from './geometry';
 import type { Lane } from './meetingLayout';
 import styles from './MeetingView.module.css';
 
-/** "09:05": a time of day as the meeting's spoken name gives it. */
-function clock24(date: Date): string {
-  return `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;
+/** "10 - 10:30AM": a meeting's times, as the schedule writes every time range. */
+function meetingRange(meeting: Pick<CalendarEvent, 'startMs' | 'endMs'>): string {
+  return formatTimeRange(clockTimeOf(new Date(meeting.startMs)), clockTimeOf(new Date(meeting.endMs)));
 }
 
-/** What assistive technology reads for a meeting: "Meeting, Stand-up, from 10:00 to 10:30". */
+/** What assistive technology reads for a meeting: "Meeting, Stand-up, 10 - 10:30AM", its times as its card shows them. */
 export function meetingName(meeting: Pick<CalendarEvent, 'title' | 'startMs' | 'endMs'>): string {
   const title = meeting.title.trim() || 'Untitled';
-  return `Meeting, ${title}, from ${clock24(new Date(meeting.startMs))} to ${clock24(new Date(meeting.endMs))}`;
+  return `Meeting, ${title}, ${meetingRange(meeting)}`;
 }
 
 /**
@@ -65,7 +65,7 @@ export const MeetingView = memo(function MeetingView({ meeting, span, lane, hour
   // Placed by the local time of day, as the blocks are.
   const top = offsetOfDate(start, hourHeight);
   const height = offsetOfDate(end, hourHeight) - top;
-  const range = formatTimeRange(clockTimeOf(new Date(meeting.startMs)), clockTimeOf(new Date(meeting.endMs)));
+  const range = meetingRange(meeting);
   const name = meetingName(meeting);
   return (
     <div

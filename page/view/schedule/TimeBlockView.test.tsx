@@ -78,10 +78,16 @@ describe('TimeBlockView content', () => {
     expect([card().style.top, card().style.height]).toEqual(['75px', '45px']);
   });
 
-  it('calls onRemove with the instance id from the cross button', () => {
+  it('calls onRemove with the instance id from the cross button, and whether a pointer pressed it', () => {
     const { onRemove } = renderBlocks(timeBlock('a', at(9, 0), at(9, 30)));
-    fireEvent.click(screen.getByRole('button', { name: 'Remove from schedule' }));
-    expect(onRemove).toHaveBeenCalledWith('a-1');
+    const cross = screen.getByRole('button', { name: 'Remove from schedule' });
+    fireEvent.click(cross, { detail: 1 });
+    // A click from Enter or Space has no click count.
+    fireEvent.click(cross, { detail: 0 });
+    expect(onRemove.mock.calls).toEqual([
+      ['a-1', true],
+      ['a-1', false],
+    ]);
   });
 });
 

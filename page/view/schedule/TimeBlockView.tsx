@@ -17,7 +17,10 @@ export interface TimeBlockViewProps {
   hourHeight: number;
   /** The part of the column's width it takes beside meetings at its time; the whole width without. */
   lane?: Lane;
-  onRemove(instanceId: string): void;
+  /** Whether it holds the present moment: it is drawn above the blocks it overlaps. */
+  raised?: boolean;
+  /** `byPointer` when its cross was pressed with a pointer rather than from the keyboard. */
+  onRemove(instanceId: string, byPointer: boolean): void;
   onResize(instanceId: string, newEndMs: number): void;
 }
 
@@ -43,7 +46,7 @@ interface BlockContentProps {
   minutes: number;
   rangeText: string | null;
   showBadge: boolean;
-  onRemove(instanceId: string): void;
+  onRemove(instanceId: string, byPointer: boolean): void;
 }
 
 // A block view redraws while it is resized, and when it is picked up or
@@ -59,7 +62,7 @@ const BlockContent = memo(function BlockContent({ instanceId, content, completed
           aria-label="Remove from schedule"
           onClick={(event) => {
             event.stopPropagation();
-            onRemove(instanceId);
+            onRemove(instanceId, event.detail > 0);
           }}
         />
       </div>
@@ -72,7 +75,7 @@ const BlockContent = memo(function BlockContent({ instanceId, content, completed
 });
 
 /** One time block on the grid: draggable by its body, stretchable by its bottom edge. */
-export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight, lane, onRemove, onResize }: TimeBlockViewProps) {
+export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight, lane, raised = false, onRemove, onResize }: TimeBlockViewProps) {
   const { instanceId, task } = timeBlock;
   const start = asDate(timeBlock.startTime, timeBlock.startTimeMs);
   const end = asDate(timeBlock.endTime, timeBlock.endTimeMs);
@@ -188,7 +191,7 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
       style={{
         top,
         height,
-        zIndex: isDragging || resizing ? 110 : 10,
+        zIndex: isDragging || resizing ? 110 : raised ? 11 : 10,
         ...(lane && { left: `${lane.left * 100}%`, right: 'auto', width: `${lane.width * 100}%` }),
       }}
       data-instance-id={instanceId}

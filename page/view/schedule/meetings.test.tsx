@@ -88,13 +88,36 @@ describe('meetings on the schedule', () => {
     expect(meetings().map(placeOf)).toEqual(place ? [place] : []);
   });
 
-  it('is reached with Tab and read as "Meeting, title, from 10:00 to 10:30", its title and times shown', async () => {
-    answers['2026-03-10'] = [{ title: 'Design review', start: at(10, 10), end: at(10, 10, 30) }];
+  it('is reached with Tab and read as "Meeting, title" with its times as the schedule writes them, its title and times shown', async () => {
+    answers['2026-03-10'] = [{ title: 'Design review', start: at(10, 9, 30), end: at(10, 10, 15) }];
     await renderPlanner(at(10, 7));
-    const meeting = screen.getByRole('group', { name: 'Meeting, Design review, from 10:00 to 10:30' });
+    const meeting = screen.getByRole('group', { name: 'Meeting, Design review, 9:30 - 10:15AM' });
     expect(meeting.tabIndex).toBe(0);
-    expect(meeting.textContent).toBe('Design review10 - 10:30AM');
-    expect(meetingName({ title: '  ', startMs: at(10, 9, 5), endMs: at(10, 13, 45) })).toBe('Meeting, Untitled, from 09:05 to 13:45');
+    expect(meeting.textContent).toBe('Design review9:30 - 10:15AM');
+    expect(meeting.title).toBe('Design review\n9:30 - 10:15AM\nWork');
+    expect(meetingName({ title: '  ', startMs: at(10, 9, 5), endMs: at(10, 13, 45) })).toBe('Meeting, Untitled, 9:05AM - 1:45PM');
+  });
+
+  it('is read and reached with Tab among the blocks in time order', async () => {
+    answers['2026-03-10'] = [
+      { title: 'Stand-up', start: at(10, 10), end: at(10, 10, 15) },
+      { title: 'Lunch', start: at(10, 12), end: at(10, 13) },
+    ];
+    // Made in this order: 11:00, 17:00, 09:00.
+    await renderPlanner(at(10, 7), [
+      timeBlock('eleven', at(10, 11), at(10, 11, 30)),
+      timeBlock('five', at(10, 17), at(10, 17, 30)),
+      timeBlock('nine', at(10, 9), at(10, 9, 30)),
+    ]);
+    const grid = screen.getByTestId('schedule-grid');
+    const read = [...grid.querySelectorAll<HTMLElement>('[tabindex="0"]')].map((e) => e.getAttribute('aria-label'));
+    expect(read).toEqual([
+      'task nine, 9 - 9:30AM',
+      'Meeting, Stand-up, 10 - 10:15AM',
+      'task eleven, 11 - 11:30AM',
+      'Meeting, Lunch, 12 - 1PM',
+      'task five, 5 - 5:30PM',
+    ]);
   });
 
   it('is neither picked up nor a drop target: Space and a press on it start no drag, while a block’s do', async () => {

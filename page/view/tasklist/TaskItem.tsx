@@ -14,7 +14,8 @@ export interface TaskItemProps {
   position: number;
   setSize: number;
   onToggle(id: string): void;
-  onRemove(id: string): void;
+  /** `byPointer` when the delete button was pressed with a pointer rather than from the keyboard. */
+  onRemove(id: string, byPointer: boolean): void;
   onUpdate(id: string, content: string): void;
 }
 
@@ -67,6 +68,9 @@ export const TaskItem = memo(function TaskItem({ task, position, setSize, onTogg
     if (text.trim() !== '' && text !== task.content) onUpdate(task.id, text);
     leave();
   };
+  // Enter and Escape end the editor from the keyboard: the row takes the focus back
+  // before the field goes (its blur then ends nothing more). Left for elsewhere, the focus stays there.
+  const backToRow = () => nodeRef.current?.focus();
 
   const done = isCompleted(task);
   // Rows jump to their places: no sliding while sorting or after a drop.
@@ -103,13 +107,25 @@ export const TaskItem = memo(function TaskItem({ task, position, setSize, onTogg
         {done && <CheckMark className={styles.check} />}
       </button>
       {editing ? (
-        <TaskTextField initialText={task.content} label="Edit task" onCommit={commit} onCancel={leave} onLeave={commit} />
+        <TaskTextField
+          initialText={task.content}
+          label="Edit task"
+          onCommit={(text) => {
+            backToRow();
+            commit(text);
+          }}
+          onCancel={() => {
+            backToRow();
+            leave();
+          }}
+          onLeave={commit}
+        />
       ) : (
         <div className={classNames(styles.text, done && styles.done)} onDoubleClick={() => setEditing(true)}>
           {task.content}
         </div>
       )}
-      <button type="button" className={styles.remove} aria-label="Delete task" onClick={() => onRemove(task.id)} />
+      <button type="button" className={styles.remove} aria-label="Delete task" onClick={(event) => onRemove(task.id, event.detail > 0)} />
     </li>
   );
 });

@@ -9,6 +9,7 @@ import { resetNotificationQueue } from '../../store/testSupport';
 import type { Task, TaskContextValue } from '../../store/types';
 import { TaskList } from './TaskList';
 import styles from './TaskList.module.css';
+import { dragSession } from '../dnd/dragSession';
 
 let store: TaskContextValue;
 function Spy() {
@@ -68,6 +69,78 @@ describe('TaskList adding', () => {
     act(() => screen.getByPlaceholderText('Add task...').blur());
     expect(contents()).toEqual([]);
     expect(screen.queryByPlaceholderText('Add task...')).toBeNull();
+  });
+});
+
+describe('TaskList focus', () => {
+  const focused = () => document.activeElement;
+  const addButton = () => screen.getByRole('button', { name: 'Add task' });
+
+  it.each([
+    ['Enter adds the task', 'Buy milk{Enter}', ['Buy milk']],
+    ['Enter on an empty field', '{Enter}', []],
+    ['Escape', 'draft{Escape}', []],
+  ])('after %s, "Add task" has the focus: the next task is typed at once with Enter', async (_n, keys, added) => {
+    const user = renderList();
+    await user.click(addButton());
+    await user.keyboard(keys);
+    expect(contents()).toEqual(added);
+    expect(focused()).toBe(addButton());
+    // The next task, typed straight on: nothing is lost, and Space opens the field too.
+    await user.keyboard('{Enter}Call Sam{Enter} Water plants{Enter}');
+    expect(contents()).toEqual([...added, 'Call Sam', 'Water plants']);
+    expect(focused()).toBe(addButton());
+  });
+
+  it('a field left for elsewhere leaves the focus where it went', async () => {
+    const user = renderList([{ content: 'A' }]);
+    await user.click(addButton());
+    act(() => rowOf('A').focus());
+    expect(screen.queryByPlaceholderText('Add task...')).toBeNull();
+    expect(focused()).toBe(rowOf('A'));
+  });
+
+  it.each([
+    ['the next row', 1, 'C'],
+    ['the previous row when it was the last', 2, 'B'],
+  ])('a deleted row hands the focus to %s', async (_n, index, next) => {
+    const user = renderList([{ content: 'A' }, { content: 'B' }, { content: 'C' }]);
+    const remove = screen.getAllByRole('button', { name: 'Delete task' })[index];
+    act(() => remove.focus());
+    await user.keyboard('{Enter}');
+    expect(contents()).toEqual(['A', 'B', 'C'].filter((_, i) => i !== index));
+    expect(focused()).toBe(rowOf(next));
+    // From the keyboard: the focus shows its ring (no mark of a pointer's focus).
+    expect(rowOf(next).hasAttribute('data-pointer-focus')).toBe(false);
+  });
+
+  it('the last row deleted hands the focus to "Add task", marked as a pointer’s focus when clicked', () => {
+    renderList([{ content: 'A' }]);
+    const remove = screen.getByRole('button', { name: 'Delete task' });
+    act(() => remove.focus());
+    fireEvent.click(remove, { detail: 1 });
+    expect(contents()).toEqual([]);
+    expect(focused()).toBe(addButton());
+    expect(addButton().hasAttribute('data-pointer-focus')).toBe(true);
+  });
+
+  it('a row deleted while the focus is elsewhere leaves the focus there', () => {
+    renderList([{ content: 'A' }, { content: 'B' }]);
+    act(() => rowOf('B').focus());
+    fireEvent.click(screen.getAllByRole('button', { name: 'Delete task' })[0]);
+    expect(contents()).toEqual(['B']);
+    expect(focused()).toBe(rowOf('B'));
+  });
+
+  it.each([
+    ['Enter', ' more{Enter}', 'Plan more'],
+    ['Escape', ' more{Escape}', 'Plan'],
+  ])('an edit ended with %s gives the focus back to its row', async (_n, keys, stored) => {
+    const user = renderList([{ content: 'Plan' }]);
+    fireEvent.doubleClick(screen.getByText('Plan'));
+    await user.keyboard(keys);
+    expect(contents()).toEqual([stored]);
+    expect(focused()).toBe(rowOf(stored));
   });
 });
 
@@ -312,12 +385,23 @@ describe('TaskList drawing a long list', () => {
   });
 
   it('keeps the dragged row drawn for the whole drag, and the rows where it is held', () => {
-    const { scrollTo } = renderLong();
+    const { scrollTo, list } = renderLong();
+    // The rows where the list draws them, each 16 px below the one before, moved by their transform.
+    vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+      const index = Number(this.dataset.taskId?.slice(1) ?? NaN);
+      if (Number.isNaN(index)) return { top: 0, left: 0, width: 0, height: 0, bottom: 0, right: 0, x: 0, y: 0 } as DOMRect;
+      const moved = Number(/translate\(-?[\d.]+px, (-?[\d.]+)px\)/.exec(this.style.transform)?.[1] ?? 0);
+      const top = list.getBoundingClientRect().top + index * 16 + moved;
+      return { top, left: 0, width: 200, height: 16, bottom: top + 16, right: 200, x: 0, y: top } as DOMRect;
+    });
     const dragged = row(5)!;
     act(() => dragged.focus());
     fireEvent.keyDown(dragged, { code: 'Space', key: ' ' });
-    // 80 steps of 25 px: held 2000 px below its place (80 px down the list), ahead of the page, which jsdom does not scroll.
-    for (let i = 0; i < 80; i++) fireEvent.keyDown(document, { code: 'ArrowDown', key: 'ArrowDown' });
+    // 125 rows on, one row a step, most of them not drawn when the drag began: held 2000 px below its place,
+    // ahead of the page, which jsdom does not scroll.
+    for (let i = 0; i < 125; i++) fireEvent.keyDown(document, { code: 'ArrowDown', key: 'ArrowDown' });
+    expect(dragSession.getSnapshot()!.over?.id).toBe('t130');
+    expect(dragged.style.transform).toBe('translate(0px, 2000px)');
     // The rows within a window's height of 2080 px: rows 82 to 177.
     expect(drawn()).toEqual([...range(0, 178), 299]);
     act(() => screen.getByRole('button', { name: 'Add task' }).focus());

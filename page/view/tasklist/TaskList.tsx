@@ -1,4 +1,4 @@
-import { useMemo, useRef, useState } from 'react';
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useSortableOrder } from '../dnd/layer';
 import { useDragSelector } from '../dnd/dragSession';
 import { useTaskContext } from '../../store/TaskProvider';
@@ -8,6 +8,20 @@ import { TaskItem } from './TaskItem';
 import { fillerHeight } from './virtualRows';
 import { useFocusedRow, useVirtualRows } from './useVirtualRows';
 import styles from './TaskList.module.css';
+import { focusIsIn, moveFocus } from '../../theme/focus';
+
+/** The drawn row of task `id` in `list`, if any. */
+function rowOf(list: HTMLElement | null, id: string): HTMLElement | null {
+  if (!list) return null;
+  for (const child of list.children) if ((child as HTMLElement).dataset.taskId === id) return child as HTMLElement;
+  return null;
+}
+
+/** Where the focus goes once the list has redrawn: a row by its task, or "Add task" (null). */
+interface PendingFocus {
+  taskId: string | null;
+  byPointer: boolean;
+}
 
 /** The steps, in CSS pixels, in which the list follows a dragged row to draw the rows where it is held. */
 const HELD_STEP = 200;
@@ -24,17 +38,46 @@ const HELD_STEP = 200;
 export function TaskList() {
   const { brainDumpTasks, addBrainDumpTask, toggleBrainDumpCompletion, removeTask, updateTask } = useTaskContext();
   const [adding, setAdding] = useState(false);
+  const addRef = useRef<HTMLButtonElement>(null);
+  const listRef = useRef<HTMLUListElement>(null);
+  // The focus never falls to the page when what held it goes: it is given on after the redraw.
+  const pendingFocus = useRef<PendingFocus | null>(null);
+  useLayoutEffect(() => {
+    const pending = pendingFocus.current;
+    if (!pending) return;
+    pendingFocus.current = null;
+    const row = pending.taskId === null ? null : rowOf(listRef.current, pending.taskId);
+    moveFocus(row ?? addRef.current, pending.byPointer);
+  });
   // Closing drops the field and its text: the next one opens empty.
   const close = () => setAdding(false);
+  // Enter and Escape end the field from the keyboard: "Add task" takes the focus, so that
+  // Enter or Space opens the next field at once. A field left for elsewhere keeps the focus where it went.
+  const closeToAdd = () => {
+    pendingFocus.current = { taskId: null, byPointer: false };
+    close();
+  };
   const add = (text: string) => {
     const trimmed = text.trim();
     if (trimmed) addBrainDumpTask(trimmed);
-    close();
+    closeToAdd();
   };
 
   const ids = useMemo(() => brainDumpTasks.map((t) => t.id), [brainDumpTasks]);
+  const idsNow = useRef(ids);
+  idsNow.current = ids;
+  // A deleted row hands the focus it held to the next row, else the previous one, else "Add task".
+  const remove = useCallback(
+    (id: string, byPointer: boolean) => {
+      const all = idsNow.current;
+      const at = all.indexOf(id);
+      const row = rowOf(listRef.current, id);
+      if (at >= 0 && focusIsIn(row)) pendingFocus.current = { taskId: all[at + 1] ?? all[at - 1] ?? null, byPointer };
+      removeTask(id);
+    },
+    [removeTask],
+  );
   useSortableOrder(ids);
-  const listRef = useRef<HTMLUListElement>(null);
   const focusedId = useFocusedRow(listRef);
   const draggedId = useDragSelector((session) => (session ? session.item.id : null));
   // Where the dragged row is held, in coarse steps: the list redraws once per step, not on every move.
@@ -72,7 +115,7 @@ export function TaskList() {
     for (let i = from; i < to; i++) {
       const task = brainDumpTasks[i];
       items.push(
-        <TaskItem key={task.id} task={task} position={i + 1} setSize={setSize} onToggle={toggleBrainDumpCompletion} onRemove={removeTask} onUpdate={updateTask} />,
+        <TaskItem key={task.id} task={task} position={i + 1} setSize={setSize} onToggle={toggleBrainDumpCompletion} onRemove={remove} onUpdate={updateTask} />,
       );
     }
     next = to;
@@ -91,10 +134,10 @@ export function TaskList() {
           {adding ? (
             <div className={styles.adding}>
               <span className={styles.spacer} />
-              <TaskTextField label="New task" placeholder="Add task..." onCommit={add} onCancel={close} onLeave={close} />
+              <TaskTextField label="New task" placeholder="Add task..." onCommit={add} onCancel={closeToAdd} onLeave={close} />
             </div>
           ) : (
-            <button type="button" className={styles.add} onClick={() => setAdding(true)}>
+            <button type="button" ref={addRef} className={styles.add} onClick={() => setAdding(true)}>
               <PlusIcon className={styles.icon} />
               Add task
             </button>

@@ -1,5 +1,6 @@
 import { useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
 import styles from './TaskList.module.css';
+import { keyOf } from '../../theme/keys';
 
 export interface TaskTextFieldProps {
   /** The text the field opens with. */
@@ -59,10 +60,11 @@ export function TaskTextField({ initialText = '', label, placeholder, onCommit, 
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
     // An Enter that confirms an input method's composition belongs to it.
     if (event.nativeEvent.isComposing) return;
-    if (event.key === 'Enter' && !event.shiftKey) {
+    const key = keyOf(event);
+    if (key === 'Enter' && !event.shiftKey) {
       event.preventDefault();
       if (end()) onCommit(event.currentTarget.value);
-    } else if (event.key === 'Escape') {
+    } else if (key === 'Escape') {
       // Taken, so that nothing else on the page acts on this Escape.
       event.preventDefault();
       if (end()) onCancel();
