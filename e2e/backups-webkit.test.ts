@@ -107,9 +107,17 @@ describe('plan files in the app', () => {
     await expect.poll(dialogText, { timeout: 10_000 }).toContain('Replace your plan');
     await pressIn($.openDialogButton, 'Cancel');
     await expect.poll(dialogText).toBe(null);
+    // A cancelled chooser hands the page nothing: the next restore, which the
+    // host handles after it, is the first file the page hears of.
+    await js(`window.__restoresHeard = 0;
+      window.addEventListener('dayloft-host-restore', () => { window.__restoresHeard += 1; });`);
     await menu('restore-from-file', '');
-    await new Promise((r) => setTimeout(r, 500));
-    expect(await dialogText()).toBe(null);
+    expect(await stored()).toEqual(before);
+    await menu('restore-from-file', exported());
+    await expect.poll(dialogText, { timeout: 10_000 }).toContain('Replace your plan');
+    expect(await js('return window.__restoresHeard')).toBe(1);
+    await pressIn($.openDialogButton, 'Cancel');
+    await expect.poll(dialogText).toBe(null);
     expect(await stored()).toEqual(before);
   });
 

@@ -9,7 +9,12 @@ import { openWithStorage, waitForDocument, webKitSessionPerFile } from './suppor
 
 const webkit = webKitSessionPerFile();
 
-const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+/**
+ * Resolves once a timer of the page's own, due `ms` from now, has run: any
+ * timer of the page due before it has run by then, however busy the machine.
+ */
+const pageTimer = (ms: number) =>
+  webkit.driver.executeAsyncScript('const [ms, done] = arguments; setTimeout(() => done(), ms);', ms);
 
 /** Clears local storage, writes `storage`, and loads `path` afresh (a new document and a new store). */
 const load = (path = '/', storage: Record<string, string> = {}) => openWithStorage(webkit.driver, path, storage);
@@ -154,7 +159,10 @@ describe('Clear All dialog in the app (WebKit)', () => {
     expect(await focusedText()).toBe('Cancel');
 
     await webkit.driver.actions().move({ x: 5, y: 5, origin: Origin.VIEWPORT }).click().perform();
-    await sleep(300);
+    // The page takes the next key after the click: had the click closed the
+    // dialog, Tab would move on from the button the focus returned to.
+    await webkit.driver.actions().sendKeys(Key.TAB).perform();
+    expect(await js('return document.activeElement?.closest("[role=alertdialog]") !== null')).toBe(true);
     expect(await dialogs()).toHaveLength(1);
     await webkit.driver.actions().sendKeys(Key.ESCAPE).perform();
     await dialogGone();
@@ -201,12 +209,14 @@ describe('notifications in the app (WebKit)', () => {
     await load('/');
     const notification = await clearAll();
     await webkit.driver.actions().move({ origin: notification }).perform();
-    await sleep(6_000);
+    // Its 5 s countdown, had it gone on, would have run before this timer.
+    await pageTimer(6_000);
     expect(await notification.getAttribute('data-state')).toBe('open');
     await webkit.driver.actions().move({ x: 120, y: 20, origin: Origin.VIEWPORT }).perform();
-    await sleep(3_000);
+    await pageTimer(3_000);
     expect(await notification.getAttribute('data-state')).toBe('open');
-    await notificationGone(5_000);
+    // And the countdown does go on once the pointer has left.
+    await notificationGone(10_000);
   });
 
   it('springs back from a short swipe and closes on a long one', async () => {
@@ -221,7 +231,8 @@ describe('notifications in the app (WebKit)', () => {
         .release()
         .perform();
     await swipe(40);
-    await sleep(200);
+    // The release ends the swipe one way or the other: cancelled, it springs back.
+    await waitFor(async () => (await notification.getAttribute('data-swipe')) === 'cancel', 'the swipe to spring back');
     expect(await notification.getAttribute('data-state')).toBe('open');
     await swipe(60);
     await notificationGone();
