@@ -23,8 +23,9 @@ packages, Node.js 20 and the npm packages it lacks. It never touches your own
 Dayloft data: every test runs with XDG folders of its own.
 
 Takes about 20 minutes on a 2-core machine, the first installation
-included, and longer while the machine is busy with other work. Ends with one line "tests: N passed, N failed, N
-skipped" and exits non-zero when anything failed.
+included, and longer while the machine is busy with other work. Ends with
+one line "tests: N passed, N failed, N skipped" and exits non-zero when
+anything failed.
 HELP
     exit 0 ;;
   "") ;;
