@@ -302,7 +302,8 @@ describeInEachEngine(
         await expect.poll(header).toEqual(await shownOn(1, 'Tomorrow'));
         await app.press('Alt+Home');
         await expect.poll(header).toEqual(await shownOn(0, null));
-        expect(await previewPlace()).toEqual({ top: 120, height: 30 });
+        // The preview is placed again once today's schedule is laid out, a frame after the heading.
+        await expect.poll(previewPlace).toEqual({ top: 120, height: 30 });
         await app.up();
         const today = (await day(0)).iso;
         await expect.poll(() => app.storedBlocks()).toEqual([expect.objectContaining({ taskId: 'd', start: `${today} 10:00:00.000` })]);
