@@ -214,8 +214,9 @@ void serve(SoupServer*, SoupServerMessage* message, const char* path, GHashTable
 
 int main(int argc, char** argv) {
   const int days = argc > 1 ? std::atoi(argv[1]) : 7;
-  char pattern[] = "/tmp/dayloft-calendar-bench-XXXXXX";
-  const std::string folder = g_mkdtemp(pattern);
+  g_autofree gchar* made = g_dir_make_tmp("dayloft-calendar-bench-XXXXXX", nullptr);
+  if (made == nullptr) return 1;
+  const std::string folder = made;
   const dayloft::calendar::LocalDay today = local_today();
   std::map<std::string, std::string> calendars = costly_calendars(today);
   for (const auto& [name, text] : calendars) {

@@ -206,8 +206,10 @@ CalendarReader test_reader(std::shared_ptr<ReaderLog> log) {
 }
 
 void CalendarStoreTest::SetUp() {
-  char pattern[] = "/tmp/dayloft-calendars-XXXXXX";
-  folder_ = g_mkdtemp(pattern);
+  // In the temporary folder TMPDIR names, like every other test's files.
+  g_autofree gchar* made = g_dir_make_tmp("dayloft-calendars-XXXXXX", nullptr);
+  ASSERT_NE(made, nullptr);
+  folder_ = made;
   logged().clear();
   g_set_printerr_handler([](const char* text) { logged() += text; });
   g_set_print_handler([](const char* text) { logged() += text; });
