@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/png_size.h"
+#include "core/window_style.h"
 #include "core/window_fit.h"
 
 namespace dayloft::gtk_desktop {
@@ -83,6 +84,16 @@ void prefer_dark_look() {
   gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  // The app's own windows in the page's palette (window_style.h).
+  g_autoptr(GtkCssProvider) windows = gtk_css_provider_new();
+  const std::string sheet = window_style_sheet();
+  gtk_css_provider_load_from_data(windows, sheet.c_str(), -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(windows),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void wear_page_palette(GtkWindow* window) {
+  gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(window)), std::string(kWindowStyleClass).c_str());
 }
 
 void paint_page_background(GtkWindow* window, WebKitWebView* view) {

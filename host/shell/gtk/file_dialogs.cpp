@@ -7,11 +7,15 @@
 #include <utility>
 
 #include "core/backups.h"
+#include "core/host_notices.h"
 #include "shell/gtk/backup_writer.h"
 #include "shell/gtk/calendar_store.h"
 #include "shell/gtk/calendars.h"
+#include "shell/gtk/desktop.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/notices.h"
 #include "shell/gtk/plan_files.h"
+#include "shell/gtk/settings_file.h"
 #include "shell/gtk/shell_state.h"
 
 namespace dayloft::gtk_shell {
@@ -20,8 +24,12 @@ namespace {
 using Chosen = void (*)(Shell&, GFile*);
 
 // The automation build's answer to a chooser, from the file the tests write:
-// a path, or nothing (cancelled).
-void answer_from_tests(Shell& shell, Chosen chosen) {
+// a path, or nothing (cancelled). The folder the chooser would have opened in
+// goes beside it ("<answer>.folder"), for the tests to see.
+void answer_from_tests(Shell& shell, GtkFileChooser* chooser, Chosen chosen) {
+  g_autofree gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+  const std::string folder_file = shell.variant.file_choice_answer + ".folder";
+  g_file_set_contents(folder_file.c_str(), folder ? folder : "", -1, nullptr);
   g_autofree gchar* answer = nullptr;
   if (!g_file_get_contents(shell.variant.file_choice_answer.c_str(), &answer, nullptr, nullptr)) return;
   g_strstrip(answer);
@@ -47,7 +55,7 @@ void answered(GtkNativeDialog* dialog, gint response, gpointer data) {
 // Shows the chooser; its reference passes to the answer.
 void run_chooser(Shell& shell, GObjectPtr<GtkFileChooserNative> chooser, Chosen chosen) {
   if (!shell.variant.file_choice_answer.empty()) {
-    answer_from_tests(shell, chosen);
+    answer_from_tests(shell, GTK_FILE_CHOOSER(chooser.get()), chosen);
     return;
   }
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
@@ -62,13 +70,22 @@ void tell(Shell& shell, const std::string& title, const std::string& detail) {
   GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
                                           GTK_BUTTONS_CLOSE, "%s", title.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", detail.c_str());
+  gtk_desktop::wear_page_palette(GTK_WINDOW(box));
   g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
   gtk_widget_show(box);
+}
+
+// Where a file the user chose went, as they read it ("~/Documents/…").
+std::string where(GFile* file) {
+  g_autofree gchar* path = g_file_get_path(file);
+  return path ? std::string(path) : display_name(file);
 }
 
 void export_chosen(Shell& shell, GFile* file) {
   if (const std::optional<std::string> problem = export_plan(shell, file)) {
     tell(shell, "The plan could not be exported", "Writing " + display_name(file) + " failed: " + *problem + ".");
+  } else {
+    tell_page(shell, plan_exported(where(file), g_get_home_dir()));
   }
 }
 
@@ -79,6 +96,16 @@ void calendar_chosen(Shell& shell, GFile* file) {
   if (path == nullptr) {
     tell(shell, "The calendar could not be added", display_name(file) + " is not a local file.");
     return;
+  }
+  // The next Add File… opens where this file is, added or not: the user
+  // went there to find calendars.
+  g_autofree gchar* folder = g_path_get_dirname(path);
+  if (shell.settings.calendar_folder != folder) {
+    shell.settings.calendar_folder = folder;
+    std::string error;
+    if (!save_settings(shell.settings_file, shell.settings, &error)) {
+      g_printerr("%s: could not save the settings: %s\n", shell.context.identity.product_name.c_str(), error.c_str());
+    }
   }
   // The file is read by the calendars' worker; the answer comes when it has.
   add_calendar(shell, {calendars::SourceKind::kFile, path, std::nullopt}, "",
@@ -93,6 +120,8 @@ void calendar_chosen(Shell& shell, GFile* file) {
 void schedule_export_chosen(Shell& shell, GFile* file) {
   if (const std::optional<std::string> problem = export_schedule(shell, file)) {
     tell(shell, "The schedule could not be exported", "Writing " + display_name(file) + " failed: " + *problem + ".");
+  } else {
+    tell_page(shell, schedule_exported(where(file), g_get_home_dir()));
   }
 }
 
@@ -135,6 +164,11 @@ void choose_calendar_file(Shell& shell) {
       gtk_file_chooser_native_new("Add Calendar File", parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Add", "_Cancel"));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_local_only(chooser, TRUE);
+  // Where the last calendar file was, else the home folder; never the empty
+  // Recent the chooser would open in by itself.
+  const std::string& last = shell.settings.calendar_folder;
+  const bool there = !last.empty() && g_file_test(last.c_str(), G_FILE_TEST_IS_DIR);
+  gtk_file_chooser_set_current_folder(chooser, there ? last.c_str() : g_get_home_dir());
   GtkFileFilter* filter = gtk_file_filter_new();  // floating: the chooser takes it
   gtk_file_filter_set_name(filter, "Calendars (.ics)");
   gtk_file_filter_add_pattern(filter, "*.ics");
