@@ -23,11 +23,20 @@ namespace {
 
 using Chosen = void (*)(Shell&, GFile*);
 
+constexpr const char* kFolderKey = "dayloft-folder";
+
+// Has `chooser` open in `folder`, and remembers it: a chooser that is never
+// shown (the automation build's) tells no folder of its own.
+void open_in(GtkFileChooser* chooser, const char* folder) {
+  gtk_file_chooser_set_current_folder(chooser, folder);
+  g_object_set_data_full(G_OBJECT(chooser), kFolderKey, g_strdup(folder), g_free);
+}
+
 // The automation build's answer to a chooser, from the file the tests write:
 // a path, or nothing (cancelled). The folder the chooser would have opened in
 // goes beside it ("<answer>.folder"), for the tests to see.
 void answer_from_tests(Shell& shell, GtkFileChooser* chooser, Chosen chosen) {
-  g_autofree gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+  const auto* folder = static_cast<const char*>(g_object_get_data(G_OBJECT(chooser), kFolderKey));
   const std::string folder_file = shell.variant.file_choice_answer + ".folder";
   g_file_set_contents(folder_file.c_str(), folder ? folder : "", -1, nullptr);
   g_autofree gchar* answer = nullptr;
@@ -139,7 +148,7 @@ void choose_export_file(Shell& shell) {
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-  gtk_file_chooser_set_current_folder(chooser, documents ? documents : g_get_home_dir());
+  open_in(chooser, documents ? documents : g_get_home_dir());
   gtk_file_chooser_set_current_name(chooser, ("dayloft-plan-" + today_text() + ".json").c_str());
   run_chooser(shell, std::move(dialog), export_chosen);
 }
@@ -150,7 +159,7 @@ void choose_restore_file(Shell& shell) {
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   const std::string folder = backups_folder(shell);
   g_mkdir_with_parents(folder.c_str(), 0700);
-  gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+  open_in(chooser, folder.c_str());
   GtkFileFilter* filter = gtk_file_filter_new();  // floating: the chooser takes it
   gtk_file_filter_set_name(filter, "Plan files (.json)");
   gtk_file_filter_add_pattern(filter, "*.json");
@@ -168,7 +177,7 @@ void choose_calendar_file(Shell& shell) {
   // Recent the chooser would open in by itself.
   const std::string& last = shell.settings.calendar_folder;
   const bool there = !last.empty() && g_file_test(last.c_str(), G_FILE_TEST_IS_DIR);
-  gtk_file_chooser_set_current_folder(chooser, there ? last.c_str() : g_get_home_dir());
+  open_in(chooser, there ? last.c_str() : g_get_home_dir());
   GtkFileFilter* filter = gtk_file_filter_new();  // floating: the chooser takes it
   gtk_file_filter_set_name(filter, "Calendars (.ics)");
   gtk_file_filter_add_pattern(filter, "*.ics");
@@ -184,7 +193,7 @@ void choose_schedule_export_file(Shell& shell) {
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-  gtk_file_chooser_set_current_folder(chooser, documents ? documents : g_get_home_dir());
+  open_in(chooser, documents ? documents : g_get_home_dir());
   gtk_file_chooser_set_current_name(chooser, ("dayloft-schedule-" + today_text() + ".ics").c_str());
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, "Calendars (.ics)");
