@@ -226,3 +226,64 @@ describe('the Calendars window', () => {
     await quit(app);
   }, 300_000);
 });
+
+/** WCAG's contrast of two colours given as [r, g, b], 0-255. */
+function contrastOf(a: number[], b: number[]): number {
+  const luminance = ([r, g, bl]: number[]) => {
+    const lin = (c: number) => (c / 255 <= 0.04045 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(bl);
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+/**
+ * The colours a label shows on screen: what most of its box is (the
+ * background), and of the rest, the colour that stands out from it most (the
+ * glyphs' cores, where the anti-aliasing leaves the text's own colour).
+ */
+async function shownColours(label: { extents: [number, number, number, number] | null }) {
+  const [x, y, w, h] = label.extents!;
+  const { stdout } = await run('sh', ['-c', `import -window root png:- | convert png:- -crop ${w}x${h}+${x}+${y} -format %c histogram:info:-`], {
+    maxBuffer: 64 * 1024 * 1024,
+  });
+  const colours = stdout.trim().split('\n').map((line) => {
+    const m = /^\s*(\d+):\s*\(\s*([\d.]+),\s*([\d.]+),\s*([\d.]+)/.exec(line)!;
+    return { count: Number(m[1]), rgb: [Number(m[2]), Number(m[3]), Number(m[4])] };
+  });
+  const background = colours.reduce((a, b) => (b.count > a.count ? b : a)).rgb;
+  const text = colours.reduce((a, b) => (contrastOf(b.rgb, background) > contrastOf(a.rgb, background) ? b : a)).rgb;
+  return { background, text, ratio: contrastOf(text, background) };
+}
+
+describe('the Calendars window\'s colours on screen', () => {
+  test('a calendar\'s error holds 4.5:1 on its row, selected or not, and the row is the page\'s card', async () => {
+    const broken = join(desktop.home.root, 'contacts.ics');
+    writeFileSync(broken, 'BEGIN:VCARD\r\nEND:VCARD\r\n');
+    const work = join(desktop.home.root, 'work.ics');
+    copyFileSync(join(FIXTURES, 'every-day.ics'), work);
+    writeSources([
+      { kind: 'file', location: work, label: 'Work' },
+      { kind: 'file', location: broken, label: 'Contacts' },
+    ]);
+    const app = desktop.launch();
+    await mainWindow();
+    await activateAction(desktop.bus, 'calendars');
+    const error = () => untilAccessible('the error', (a) => a.role === 'label' && a.name.startsWith('It is not a calendar'), 60_000);
+    const before = await shownColours(await error());
+    // The page's --color-card, as theme.css states it.
+    const card = /--color-card:\s*#([0-9a-f]{6})/i.exec(readFileSync(join(import.meta.dirname, '../page/theme/theme.css'), 'utf8'))![1];
+    expect(before.background).toEqual([0, 2, 4].map((i) => parseInt(card.slice(i, i + 2), 16)));
+    expect(before.ratio).toBeGreaterThanOrEqual(4.5);
+
+    await clickAt(await error());  // selects its row
+    const after = await until('the row drawn as selected', async () => {
+      const shown = await shownColours(await error());
+      return shown.background.join() !== before.background.join() ? shown : undefined;
+    });
+    expect(after.ratio).toBeGreaterThanOrEqual(4.5);
+    // The text is the error's red, not the colour of the row's other lines.
+    expect(after.text[0]).toBeGreaterThan(after.text[1] + 100);
+    await quit(app);
+  }, 180_000);
+});
