@@ -220,6 +220,12 @@ describe('the Calendars window', () => {
     expect(readFileSync(join(desktop.home.env.XDG_CONFIG_HOME, APP_ID, 'settings.ini'), 'utf8')).toContain(`FileFolder=${folder}`);
     expect(readFileSync(join(desktop.home.env.XDG_CONFIG_HOME, APP_ID, 'calendars.conf'), 'utf8')).not.toContain('FileFolder');
 
+    // Escape closes the subscription dialog first, then the window.
+    await pressKeys(calendars, 'alt+s');
+    const subscription = await until('the subscription dialog', () => windowTitled('Add Subscription'));
+    await pressKeys(subscription, 'Escape');
+    await until('the dialog to close', async () => ((await windowTitled('Add Subscription')) === undefined ? true : undefined));
+    expect(await windowTitled('Calendars')).toBe(calendars);
     await pressKeys(calendars, 'Escape');
     await until('the Calendars window to close', async () => ((await windowTitled('Calendars')) === undefined ? true : undefined));
     expect(await windowTitled('Dayloft')).toBeDefined();
