@@ -17,7 +17,7 @@ const desktop = desktopFixture();
 const { accessibles, untilAccessible } = desktop;
 const FIXTURES = join(import.meta.dirname, 'fixtures/calendars');
 // every-day.ics: a meeting every day at 10:00, in local time.
-const REVIEW = 'Meeting, Design review, from 10:00 to 10:30';
+const REVIEW = 'Meeting, Design review, 10 - 10:30AM';
 
 const day = (d: Date) => `${d.getFullYear()}${String(d.getMonth() + 1).padStart(2, '0')}${String(d.getDate()).padStart(2, '0')}`;
 const calendar = (events: string) => `BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Dayloft tests//EN\r\n${events}END:VCALENDAR\r\n`;
@@ -149,7 +149,7 @@ describe('calendars that cannot all be shown', () => {
     let app = launch();
     await mainWindow();
     await untilAccessible(REVIEW, (a) => a.name === REVIEW, 90_000);
-    await untilAccessible('the subscription\'s meeting', (a) => a.name === 'Meeting, Team sync, from 14:00 to 14:30');
+    await untilAccessible('the subscription\'s meeting', (a) => a.name === 'Meeting, Team sync, 2 - 2:30PM');
     // 1,444 meetings today: of the 200 given, Team's one and Work's three,
     // and the flood's 196.
     await untilAccessible('the line of meetings not shown', (a) => a.text === '1,244 more meetings not shown');
@@ -165,7 +165,7 @@ describe('calendars that cannot all be shown', () => {
     await mainWindow();
     await activateAction(desktop.bus, 'calendars');
     await untilAccessible('the subscription\'s error', (a) => a.role === 'label' && a.name === "The server's answer is not a calendar (it looks like a web page)", 90_000);
-    await untilAccessible('the last good copy\'s meeting', (a) => a.name === 'Meeting, Team sync, from 14:00 to 14:30');
+    await untilAccessible('the last good copy\'s meeting', (a) => a.name === 'Meeting, Team sync, 2 - 2:30PM');
     expect(await showing((t) => t.includes('s3cret'))).toBe(false);
     await quit(app);
   }, 300_000);
