@@ -217,7 +217,9 @@ void show_calendars_window(Shell& shell) {
   shell.calendars_window = GTK_WINDOW(window);
   gtk_window_set_transient_for(GTK_WINDOW(window), shell.window);
   gtk_window_set_destroy_with_parent(GTK_WINDOW(window), TRUE);
-  gtk_window_set_default_size(GTK_WINDOW(window), 520, 380);
+  // Room for four calendars with a line of error each, drawn as the page draws
+  // its cards, before the list scrolls.
+  gtk_window_set_default_size(GTK_WINDOW(window), 520, 520);
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
   gtk_desktop::wear_page_palette(GTK_WINDOW(window));
   // Escape closes it, as it closes a dialog (the subscription dialog, modal
