@@ -5,6 +5,7 @@
 // running window.
 import { execFile, execFileSync } from 'node:child_process';
 import { chmodSync, existsSync, lstatSync, mkdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+import { homedir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -80,6 +81,11 @@ describe('plan files in the app', () => {
 
     await menu('export-plan', exported());
     await expect.poll(() => existsSync(exported()), { timeout: 10_000 }).toBe(true);
+    // The page says where it went, the home folder as "~".
+    const home = homedir();
+    const where = exported().startsWith(`${home}/`) ? `~${exported().slice(home.length)}` : exported();
+    const notice = () => js<string[]>('return Array.from(document.querySelectorAll("li[title]"), (n) => n.title + ": " + n.textContent)');
+    await expect.poll(notice, { timeout: 10_000 }).toContain(`Plan exported: Saved to ${where}`);
     const file = JSON.parse(readFileSync(exported(), 'utf8')) as Record<string, unknown>;
     expect(file).toMatchObject({ format: 'dayloft-plan', version: 1, day: new Date().toDateString() });
     for (const key of LISTS) expect(JSON.stringify(file[key])).toBe(original[key]);

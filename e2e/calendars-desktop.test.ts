@@ -2,14 +2,16 @@
 // a screen reader would: a run killed while it reads a calendar, and the
 // next start that reads nothing until told to; a calendar too costly to read
 // beside working ones, a day with more meetings than the page takes, and a
-// subscription whose server stops answering with a calendar.
+// subscription whose server stops answering with a calendar; the Calendars
+// window's count of the displayed day's events, a calendar added through its
+// Add File…, and Escape.
 import { createHash } from 'node:crypto';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { join } from 'node:path';
 import { afterEach, describe, expect, test } from 'vitest';
-import { activateAction, APP_ID } from './support/menu';
-import { clickAt, desktopFixture, mainWindow, pressKeys, type App } from './support/desktop';
+import { activateAction, answerFileChoosers, APP_ID } from './support/menu';
+import { clickAt, desktopFixture, mainWindow, pressKeys, run, until, type App } from './support/desktop';
 
 const desktop = desktopFixture();
 const { accessibles, untilAccessible } = desktop;
@@ -154,7 +156,7 @@ describe('calendars that cannot all be shown', () => {
     await activateAction(desktop.bus, 'calendars');
     const costly = await untilAccessible('the costly calendar\'s state', (a) => a.role === 'label' && a.name.startsWith('Too costly to read: '));
     expect(costly.name.length).toBeGreaterThan('Too costly to read: '.length);
-    expect(await showing((t) => t.startsWith('1440 events today'))).toBe(true);  // the window counts them all
+    expect(await showing((t) => t.startsWith('1,440 events today'))).toBe(true);  // the window counts them all
     await quit(app);
 
     // The server now answers with a sign-in page: the last good copy stays.
@@ -167,4 +169,127 @@ describe('calendars that cannot all be shown', () => {
     expect(await showing((t) => t.includes('s3cret'))).toBe(false);
     await quit(app);
   }, 300_000);
+});
+
+/** The id of the managed window titled `title`, or undefined when there is none. */
+async function windowTitled(title: string): Promise<string | undefined> {
+  const { stdout } = await run('wmctrl', ['-l']);
+  return stdout.split('\n').map((line) => line.split(/\s+/)).find((parts) => parts.slice(3).join(' ') === title)?.[0];
+}
+
+describe('the Calendars window', () => {
+  test('counts the day the page displays: a file whose meeting is tomorrow has none today and one on tomorrow; Add File… opens where the last file was; Escape closes it', async () => {
+    const now = new Date();
+    const tomorrow = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 1);
+    const folder = join(desktop.home.root, 'calendars');
+    mkdirSync(folder);
+    const file = join(folder, 'tomorrow.ics');
+    writeFileSync(file, calendar(event('t1@tests', 'Kick-off', `${day(tomorrow)}T100000`)));
+    const choosers = answerFileChoosers(desktop.home);
+    desktop.afterApps(async () => choosers.stop());
+    const chosenFolder = () => readFileSync(join(desktop.home.root, 'chosen-file.folder'), 'utf8');
+    const app = desktop.launch({ binary: 'dayloft-automation', env: { HOME: desktop.home.root } });
+    await mainWindow();
+    await untilAccessible('Add task', (a) => a.role === 'push button' && a.name === 'Add task', 90_000);
+
+    await activateAction(desktop.bus, 'calendars');
+    const calendars = await until('the Calendars window', () => windowTitled('Calendars'));
+    const addFile = () => untilAccessible('Add File…', (a) => a.role === 'push button' && a.name === 'Add File…');
+    // The first time: the home folder (the chooser is cancelled).
+    choosers.choose('');
+    await clickAt(await addFile());
+    await until('the chooser\'s folder', async () => (existsSync(join(desktop.home.root, 'chosen-file.folder')) ? true : undefined));
+    expect(chosenFolder()).toBe(desktop.home.root);
+
+    choosers.choose(file);
+    await clickAt(await addFile());
+    await untilAccessible('the page\'s notification', (a) => a.name === '\u201Ctomorrow.ics\u201D is now among your calendars' || a.text === '\u201Ctomorrow.ics\u201D is now among your calendars', 60_000);
+    const line = (start: string) => untilAccessible(`"${start}"`, (a) => a.role === 'label' && a.name.startsWith(start), 60_000);
+    await line('No events today');
+
+    // The page goes to tomorrow: the window counts tomorrow.
+    await clickAt(await untilAccessible('Next day', (a) => a.role === 'push button' && a.name === 'Next day'));
+    const shortDay = tomorrow.toLocaleDateString('en-GB', { weekday: 'short', day: 'numeric', month: 'short' }).replace(',', '');
+    await line(`1 event on ${shortDay}`);
+    expect(await showing((t) => t.startsWith('No events today'))).toBe(false);
+
+    // The next Add File… opens in the folder of the file added; the setting is the app's, not the calendars'.
+    choosers.choose('');
+    await clickAt(await addFile());
+    await until('the chooser in the calendar\'s folder', async () => (chosenFolder() === folder ? true : undefined));
+    expect(readFileSync(join(desktop.home.env.XDG_CONFIG_HOME, APP_ID, 'settings.ini'), 'utf8')).toContain(`FileFolder=${folder}`);
+    expect(readFileSync(join(desktop.home.env.XDG_CONFIG_HOME, APP_ID, 'calendars.conf'), 'utf8')).not.toContain('FileFolder');
+
+    // Escape closes the subscription dialog first, then the window.
+    await pressKeys(calendars, 'alt+s');
+    const subscription = await until('the subscription dialog', () => windowTitled('Add Subscription'));
+    await pressKeys(subscription, 'Escape');
+    await until('the dialog to close', async () => ((await windowTitled('Add Subscription')) === undefined ? true : undefined));
+    expect(await windowTitled('Calendars')).toBe(calendars);
+    await pressKeys(calendars, 'Escape');
+    await until('the Calendars window to close', async () => ((await windowTitled('Calendars')) === undefined ? true : undefined));
+    expect(await windowTitled('Dayloft')).toBeDefined();
+    await quit(app);
+  }, 300_000);
+});
+
+/** WCAG's contrast of two colours given as [r, g, b], 0-255. */
+function contrastOf(a: number[], b: number[]): number {
+  const luminance = ([r, g, bl]: number[]) => {
+    const lin = (c: number) => (c / 255 <= 0.04045 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(bl);
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+/**
+ * The colours a label shows on screen: what most of its box is (the
+ * background), and of the rest, the colour that stands out from it most (the
+ * glyphs' cores, where the anti-aliasing leaves the text's own colour).
+ */
+async function shownColours(label: { extents: [number, number, number, number] | null }) {
+  const [x, y, w, h] = label.extents!;
+  const { stdout } = await run('sh', ['-c', `import -window root png:- | convert png:- -crop ${w}x${h}+${x}+${y} -format %c histogram:info:-`], {
+    maxBuffer: 64 * 1024 * 1024,
+  });
+  const colours = stdout.trim().split('\n').map((line) => {
+    const m = /^\s*(\d+):\s*\(\s*([\d.]+),\s*([\d.]+),\s*([\d.]+)/.exec(line)!;
+    return { count: Number(m[1]), rgb: [Number(m[2]), Number(m[3]), Number(m[4])] };
+  });
+  const background = colours.reduce((a, b) => (b.count > a.count ? b : a)).rgb;
+  const text = colours.reduce((a, b) => (contrastOf(b.rgb, background) > contrastOf(a.rgb, background) ? b : a)).rgb;
+  return { background, text, ratio: contrastOf(text, background) };
+}
+
+describe('the Calendars window\'s colours on screen', () => {
+  test('a calendar\'s error holds 4.5:1 on its row, selected or not, and the row is the page\'s card', async () => {
+    const broken = join(desktop.home.root, 'contacts.ics');
+    writeFileSync(broken, 'BEGIN:VCARD\r\nEND:VCARD\r\n');
+    const work = join(desktop.home.root, 'work.ics');
+    copyFileSync(join(FIXTURES, 'every-day.ics'), work);
+    writeSources([
+      { kind: 'file', location: work, label: 'Work' },
+      { kind: 'file', location: broken, label: 'Contacts' },
+    ]);
+    const app = desktop.launch();
+    await mainWindow();
+    await activateAction(desktop.bus, 'calendars');
+    const error = () => untilAccessible('the error', (a) => a.role === 'label' && a.name.startsWith('It is not a calendar'), 60_000);
+    const before = await shownColours(await error());
+    // The page's --color-card, as theme.css states it.
+    const card = /--color-card:\s*#([0-9a-f]{6})/i.exec(readFileSync(join(import.meta.dirname, '../page/theme/theme.css'), 'utf8'))![1];
+    expect(before.background).toEqual([0, 2, 4].map((i) => parseInt(card.slice(i, i + 2), 16)));
+    expect(before.ratio).toBeGreaterThanOrEqual(4.5);
+
+    await clickAt(await error());  // selects its row
+    const after = await until('the row drawn as selected', async () => {
+      const shown = await shownColours(await error());
+      return shown.background.join() !== before.background.join() ? shown : undefined;
+    });
+    expect(after.ratio).toBeGreaterThanOrEqual(4.5);
+    // The text is the error's red, not the colour of the row's other lines.
+    expect(after.text[0]).toBeGreaterThan(after.text[1] + 100);
+    await quit(app);
+  }, 180_000);
 });

@@ -6,6 +6,7 @@
 import { execFile } from 'node:child_process';
 import { createServer, type Server } from 'node:http';
 import { copyFileSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { homedir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -81,13 +82,20 @@ async function addCalendar(argument: string, cwd = home.root) {
 
 const utc = (iso: string) => Date.parse(iso);
 
+/** `path` as the app names it to the user: the home folder as "~". */
+const fromHome = (path: string) => (path.startsWith(`${homedir()}/`) ? `~${path.slice(homedir().length)}` : path);
+/** Whether the page shows a notification titled `title` (its hover text) that says `text`. */
+const notified = (title: string, text: string) =>
+  js<boolean>('return Array.from(document.querySelectorAll("li[title]")).some((n) => n.title === arguments[0] && n.textContent === arguments[1])', title, text);
+
 describe('calendars', () => {
   it('--add-calendar through the running window: the page hears of it and reads the day from its own origin', async () => {
     await js('window.__calendarsChanged = 0; addEventListener("dayloft-calendars-changed", () => window.__calendarsChanged++)');
     copyFileSync(join(FIXTURES, 'hosted-weekly.ics'), join(home.root, 'work.ics'));
     const { stdout, stderr } = await addCalendar('work.ics');  // relative to where it is given
-    expect([stdout, stderr]).toEqual(['', '']);
+    expect([stdout, stderr]).toEqual(['dayloft: added the calendar \u201Cwork.ics\u201D\n', '']);
     await session.driver.wait(async () => (await js<number>('return window.__calendarsChanged')) > 0, 10_000);
+    await session.driver.wait(() => notified('Calendar added', '\u201Cwork.ics\u201D is now among your calendars'), 10_000);
 
     const answer = await day('2026-11-24');
     expect(answer.status).toBe(200);
@@ -165,5 +173,6 @@ describe('calendars', () => {
     expect(text).toContain('UID:b-1@dayloft\r\nDTSTAMP:');
     expect(text).toContain('DTSTART:20261124T090000Z\r\nDTEND:20261124T093000Z\r\nSUMMARY:Write\\, then review\r\n');
     expect(text).toContain('DTSTART:20261124T100000Z\r\nDTEND:20261124T103000Z\r\nSUMMARY:Plan Q1\r\n');
+    await session.driver.wait(() => notified('Schedule exported', `Saved to ${fromHome(path)}`), 10_000);
   }, 60_000);
 });

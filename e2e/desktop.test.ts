@@ -153,6 +153,38 @@ describe('the window on the desktop', () => {
     expect((await menus()).filter((a) => a.role === 'menu item').map((a) => a.name)).toEqual(['Cut', 'Copy', 'Paste', 'Select All']);
   }, 150_000);
 
+  test('the header bar\'s icons grow with the text scale as its title does', async () => {
+    /** The width of what is drawn light inside `a` on the dark bar: the icon's glyph. */
+    const glyphWidth = async (a: { extents: [number, number, number, number] | null }) => {
+      const [x, y, w, h] = a.extents!;
+      const { stdout } = await run('sh', ['-c', `import -window root png:- | convert png:- -crop ${w}x${h}+${x}+${y} +repage -colorspace gray -threshold 50% -trim -format %w info:`], {
+        maxBuffer: 64 * 1024 * 1024,
+      });
+      return Number(stdout.trim());
+    };
+    const measure = async (scale: string) => {
+      const app = launch({ GDK_DPI_SCALE: scale });
+      await mainWindow();
+      const title = await untilAccessible('the header bar title', (a) => a.role === 'label' && a.name === 'Dayloft');
+      const menu = await untilAccessible('the menu button', (a) => a.role === 'toggle button' && a.name === 'Main Menu');
+      const close = await untilAccessible('the close button', (a) => a.role === 'push button' && a.name === 'Close');
+      await untilPageDrawn(await mainWindow());
+      const shown = { title: title.extents![3], menu: await glyphWidth(menu), close: await glyphWidth(close) };
+      app.child.kill('SIGTERM');
+      await app.exit;
+      return shown;
+    };
+    const plain = await measure('1');
+    const large = await measure('1.5');
+    const growth = large.title / plain.title;
+    expect(growth).toBeGreaterThan(1.3);
+    for (const icon of ['menu', 'close'] as const) {
+      expect(plain[icon]).toBeGreaterThan(4);  // a glyph is measured at all
+      expect(large[icon] / plain[icon], icon).toBeGreaterThan(growth * 0.85);
+      expect(large[icon] / plain[icon], icon).toBeLessThan(growth * 1.15);
+    }
+  }, 150_000);
+
   test.each([
     ['GDK_DPI_SCALE=1.25', { GDK_DPI_SCALE: '1.25' }, 305],
     ['GDK_DPI_SCALE=1.5', { GDK_DPI_SCALE: '1.5' }, 366],

@@ -10,6 +10,10 @@ namespace dayloft {
 struct Settings {
   // A desktop notification when a block of the shown day starts.
   bool notify_block_start = true;
+  // The folder of the calendar file chosen last in Calendars…, where Add
+  // File… opens next; "" for none yet. Kept here rather than with the
+  // calendars, whose file holds nothing but the sources.
+  std::string calendar_folder{};
 };
 
 // "<user config dir>/<identifier>/settings.ini".
@@ -21,6 +25,7 @@ struct SettingsKey {
   const char* key;
 };
 inline constexpr SettingsKey kNotifyBlockStartKey = {"Notifications", "BlockStart"};
+inline constexpr SettingsKey kCalendarFolderKey = {"Calendars", "FileFolder"};
 
 // The script that tells the page the settings before any of its own scripts
 // run, and the one that tells a running page of a change (an event it

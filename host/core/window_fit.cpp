@@ -13,6 +13,11 @@ int content_width_for_text_scale(int design_width, double text_scale) {
   return static_cast<int>(std::ceil(scaled));
 }
 
+int icon_size_for_text_scale(int design_size, double text_scale) {
+  if (!(text_scale > 1.0) || !std::isfinite(text_scale)) return design_size;
+  return static_cast<int>(std::lround(design_size * text_scale));
+}
+
 int fitted_content_height(int wanted_height, std::optional<int> workarea_height) {
   return workarea_height ? std::min(wanted_height, *workarea_height) : wanted_height;
 }

@@ -16,6 +16,12 @@ inline constexpr double kReferenceDpi = 96.0;
 // to spare), and a scale that is not a positive number counts as 1.
 int content_width_for_text_scale(int design_width, double text_scale);
 
+// The pixel size of the header bar's icons (drawn at `design_size` at the
+// reference resolution) under `text_scale`, so that they grow with the title
+// and the page beside them: the nearest whole pixel, never below the design
+// size, and a scale that is not a positive number counts as 1.
+int icon_size_for_text_scale(int design_size, double text_scale);
+
 // The window asks for its full content height, but no screen is that tall,
 // and a window whose lower part hangs below the screen cannot be resized from
 // its bottom edge. So the height is clamped to the work area of the monitor

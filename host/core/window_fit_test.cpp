@@ -39,6 +39,17 @@ INSTANTIATE_TEST_SUITE_P(
                     WidthCase{std::numeric_limits<double>::quiet_NaN(), 244},
                     WidthCase{std::numeric_limits<double>::infinity(), 244}));
 
+TEST(IconSize, GrowsWithTheTextAndNeverShrinks) {
+  const struct {
+    double text_scale;
+    int size;
+  } cases[] = {{1.0, 16}, {1.25, 20}, {1.5, 24}, {2.0, 32}, {144.0 / 96.0, 24},
+               {1.1, 18},  // 17.6: the nearest pixel
+               {0.75, 16}, {0.0, 16}, {-2.0, 16},
+               {std::numeric_limits<double>::quiet_NaN(), 16}, {std::numeric_limits<double>::infinity(), 16}};
+  for (const auto& c : cases) EXPECT_EQ(icon_size_for_text_scale(16, c.text_scale), c.size) << c.text_scale;
+}
+
 }  // namespace
 }  // namespace dayloft
 

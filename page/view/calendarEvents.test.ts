@@ -100,22 +100,29 @@ describe('fetchDay', () => {
   ])('%s', async (_name, respond, count) => {
     const fetch = vi.fn(respond);
     vi.stubGlobal('fetch', fetch);
-    expect((await fetchDay('2026-03-10')).events).toHaveLength(count);
+    expect((await fetchDay('2026-03-10', false)).events).toHaveLength(count);
     expect(fetch).toHaveBeenCalledWith('/calendar/events?day=2026-03-10', { cache: 'no-store' });
+  });
+
+  it('names the displayed day as such, for the host to count its events', async () => {
+    const fetch = vi.fn(async () => new Response(JSON.stringify(answer)));
+    vi.stubGlobal('fetch', fetch);
+    expect((await fetchDay('2026-03-10', true)).events).toHaveLength(1);
+    expect(fetch).toHaveBeenCalledWith('/calendar/events?day=2026-03-10&shown=1', { cache: 'no-store' });
   });
 });
 
 describe('the calendar events store', () => {
   /** A loader whose answers the test gives, request by request. */
   function loader() {
-    const pending: { key: string; answer(events: readonly CalendarEvent[], more?: number): void; fail(): void }[] = [];
+    const pending: { key: string; shown: boolean; answer(events: readonly CalendarEvent[], more?: number): void; fail(): void }[] = [];
     const load = vi.fn(
-      (key: string) =>
+      (key: string, shown: boolean) =>
         new Promise<CalendarDay>((resolve, reject) =>
-          pending.push({ key, answer: (events, more = 0) => resolve({ events, more }), fail: () => reject(new Error('x')) }),
+          pending.push({ key, shown, answer: (events, more = 0) => resolve({ events, more }), fail: () => reject(new Error('x')) }),
         ),
     );
-    return { load, pending, keys: () => pending.map((p) => p.key) };
+    return { load, pending, keys: () => pending.map((p) => p.key), shown: () => pending.map((p) => p.shown) };
   }
   const flush = async () => {
     for (let i = 0; i < 3; i++) await Promise.resolve();
@@ -135,7 +142,7 @@ describe('the calendar events store', () => {
     expect(load).not.toHaveBeenCalled();
     expect(store.eventsOn(day(10))).toEqual([]);
     store.subscribe(told);
-    expect(load.mock.calls).toEqual([['2026-03-10']]);
+    expect(load.mock.calls).toEqual([['2026-03-10', true]]);
     const standUp = [event('Stand-up', at(10, 9), at(10, 9, 15))];
     pending[0].answer(standUp);
     await flush();
@@ -162,20 +169,23 @@ describe('the calendar events store', () => {
   });
 
   it('on a display of another day, the host\'s change reads both that day and today', async () => {
-    const { store, displayed, target, pending, keys } = setup();
+    const { store, displayed, target, pending, keys, shown } = setup();
     store.subscribe(vi.fn());
     displayed.step(3);
     target.dispatchEvent(new Event(CALENDARS_CHANGED_EVENT));
     expect(keys()).toEqual(['2026-03-10', '2026-03-13', '2026-03-13', '2026-03-10']);
+    // Only the displayed day is named as shown: today is read for the NOW card.
+    expect(shown()).toEqual([true, true, true, false]);
     pending.forEach((p) => p.answer([]));
     await flush();
   });
 
   it('follows today to the next date after midnight', () => {
-    const { store, displayed, keys } = setup(at(10, 23, 59));
+    const { store, displayed, keys, shown } = setup(at(10, 23, 59));
     store.subscribe(vi.fn());
     displayed.tick(at(11, 0, 1));
     expect(keys()).toEqual(['2026-03-10', '2026-03-11']);
+    expect(shown()).toEqual([true, true]);
   });
 
   it('drops an answer that a later request for the same day overtook', async () => {

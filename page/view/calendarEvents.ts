@@ -76,13 +76,22 @@ export function readDayAnswer(body: unknown, key: string): CalendarDay {
   };
 }
 
-/** Reads the day `key`; a day it cannot read has no events. Never rejects. */
-export type DayLoader = (key: string) => Promise<CalendarDay>;
+/**
+ * Reads the day `key`; a day it cannot read has no events. Never rejects.
+ * `shown` says it is the day the planner displays (and not only today, read
+ * for the NOW card): the host's Calendars window counts that day's events.
+ */
+export type DayLoader = (key: string, shown: boolean) => Promise<CalendarDay>;
+
+/** The address of the day `key`'s events; "&shown=1" when it is the displayed day. */
+export function dayAddress(key: string, shown: boolean): string {
+  return `${CALENDAR_EVENTS_PATH}?day=${key}${shown ? '&shown=1' : ''}`;
+}
 
 /** Asks the page's own origin for the day's events. */
-export const fetchDay: DayLoader = async (key) => {
+export const fetchDay: DayLoader = async (key, shown) => {
   try {
-    const response = await fetch(`${CALENDAR_EVENTS_PATH}?day=${key}`, { cache: 'no-store' });
+    const response = await fetch(dayAddress(key, shown), { cache: 'no-store' });
     // A server that does not know the address answers with an error or with
     // the page, which is no JSON. The type is not asked for: answers of the
     // app's own scheme reach the page without one.
@@ -125,7 +134,7 @@ export function createCalendarEvents({ load, displayed, target }: CalendarEvents
   let requests = 0;
   let stop: (() => void) | null = null;
 
-  const request = (key: string) => {
+  const request = (key: string, shown: boolean) => {
     const id = ++requests;
     latest.set(key, id);
     const settle = (day: CalendarDay) => {
@@ -137,23 +146,23 @@ export function createCalendarEvents({ load, displayed, target }: CalendarEvents
       answers.set(key, { day, text });
       for (const listener of [...listeners]) listener();
     };
-    load(key).then(settle, () => settle(NO_DAY));
+    load(key, shown).then(settle, () => settle(NO_DAY));
   };
 
   const start = () => {
     let shown = displayed.getSnapshot();
     const readBoth = () => {
       const { day, today } = displayed.getSnapshot();
-      request(dayKey(day));
-      if (dayKey(today) !== dayKey(day)) request(dayKey(today));
+      request(dayKey(day), true);
+      if (dayKey(today) !== dayKey(day)) request(dayKey(today), false);
     };
     const unsubscribe = displayed.subscribe((next) => {
       const was = shown;
       shown = next;
       const key = dayKey(next.day);
-      if (key !== dayKey(was.day)) request(key);
+      if (key !== dayKey(was.day)) request(key, true);
       const todayKey = dayKey(next.today);
-      if (todayKey !== dayKey(was.today) && todayKey !== key) request(todayKey);
+      if (todayKey !== dayKey(was.today) && todayKey !== key) request(todayKey, false);
     });
     target.addEventListener(CALENDARS_CHANGED_EVENT, readBoth);
     stop = () => {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/backups.h"
+#include "core/host_notices.h"
 #include "core/paths.h"
 #include "core/script_engine.h"
 #include "core/shell_outcome.h"
@@ -109,10 +110,15 @@ int command_line(GApplication* app, GApplicationCommandLine* line, gpointer data
     g_application_hold(app);
     const std::shared_ptr<GApplicationCommandLine> waiting(G_APPLICATION_COMMAND_LINE(g_object_ref(line)),
                                                           g_object_unref);
-    add_calendar(*shell, source, "", [shell, waiting](std::optional<std::string> problem) {
+    // Said by the title the Calendars window shows, never the address.
+    const std::string title = calendars::source_title(source.kind, source.location, "").title;
+    add_calendar(*shell, source, "", [shell, waiting, title](std::optional<std::string> problem) {
+      const std::string& product = shell->context.identity.product_name;
       if (problem) {
-        g_application_command_line_printerr(waiting.get(), "%s: the calendar was not added: %s\n",
-                                            shell->context.identity.product_name.c_str(), problem->c_str());
+        g_application_command_line_printerr(waiting.get(), "%s: the calendar was not added: %s\n", product.c_str(),
+                                            problem->c_str());
+      } else {
+        g_application_command_line_print(waiting.get(), "%s", calendar_added_line(product, title).c_str());
       }
       const int status = problem ? 1 : 0;
       g_application_command_line_set_exit_status(waiting.get(), status);

@@ -374,6 +374,13 @@ std::string CalendarStore::day_json(calendar::LocalDay day) const {
   return calendars::day_json(day, days);
 }
 
+std::optional<std::size_t> CalendarStore::events_on(const CalendarSource& source, calendar::LocalDay day) const {
+  if (source.held || !source.has_copy || !source.copy_problem.empty()) return std::nullopt;
+  const calendars::DayPart* known = source.days.find(day, options_.local_zone);
+  if (known == nullptr || !known->problem.empty()) return std::nullopt;
+  return known->events.size() + known->left_out;
+}
+
 bool CalendarStore::save() {
   g_autoptr(GKeyFile) file = g_key_file_new();
   int n = 0;

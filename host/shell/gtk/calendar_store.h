@@ -137,6 +137,11 @@ class CalendarStore {
   // The JSON of `day` from the parts known now.
   std::string day_json(calendar::LocalDay day) const;
 
+  // How many events `source` has on `day` (those the page is given and those
+  // left out), once its copy's part of the day is known; nothing while it is
+  // not, or when the source has no copy that reads as a calendar.
+  std::optional<std::size_t> events_on(const CalendarSource& source, calendar::LocalDay day) const;
+
   // Why the settings could not be saved last, "" when they were.
   const std::string& save_problem() const { return save_problem_; }
 

@@ -348,5 +348,25 @@ TEST_F(CalendarStoreTest, RemovingTheSourceThatWasBeingReadReadsTheOthers) {
   EXPECT_EQ(open().sources().size(), 1u);
 }
 
+
+// The Calendars window counts the events of the day the planner displays:
+// today's are known with the copy, another day's once it has been read; a
+// source that is no calendar has no count.
+TEST_F(CalendarStoreTest, ADaysEventsAreCountedOnceItsPartIsKnown) {
+  CalendarStore& store = open();
+  ASSERT_EQ(add(file_source(file("work.ics", kCalendar)), "Work"), std::nullopt);
+  ASSERT_EQ(add(file_source(file("broken.ics", "not a calendar\n")), "Broken"), std::nullopt);
+  ASSERT_TRUE(spin_until([&] { return idle(store); }));
+  const CalendarSource& work = *store.sources()[0];
+  const bool on_today = kDay == local_today();
+  EXPECT_EQ(store.events_on(work, local_today()), on_today ? 1u : 0u);
+  if (!on_today) {
+    EXPECT_EQ(store.events_on(work, kDay), std::nullopt);
+  }
+  answer(kDay);
+  EXPECT_EQ(store.events_on(work, kDay), 1u);
+  EXPECT_EQ(store.events_on(*store.sources()[1], kDay), std::nullopt);
+}
+
 }  // namespace
 }  // namespace dayloft::gtk_shell::testing

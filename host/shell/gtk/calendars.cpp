@@ -1,14 +1,20 @@
 #include "shell/gtk/calendars.h"
 
+#include <glib-unix.h>
+
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "core/app_address.h"
+#include "core/day_turn.h"
+#include "core/host_notices.h"
 #include "core/origin.h"
 #include "core/paths.h"
 #include "shell/gtk/calendar_store.h"
 #include "shell/gtk/compat.h"
 #include "shell/gtk/file_writes.h"
+#include "shell/gtk/notices.h"
 #include "shell/gtk/plan_json.h"
 #include "shell/gtk/shell_state.h"
 #include "shell/gtk/web_context.h"
@@ -25,6 +31,8 @@ void sources_changed(Shell& shell) {
   if (shell.view && showing_the_page(shell.view)) {
     compat::run_page_script(shell.view, calendars::calendars_changed_script());
   }
+  // What the window asked the store to read may have changed with them.
+  shell.days.asked.reset();
   refresh_calendars_window(shell);
   if (shell.notices.calendar_bar) refresh_paused_bar(shell, shell.notices.calendar_bar);
 }
@@ -39,6 +47,42 @@ Answer json_answer(int status, std::string body) {
   return answer;
 }
 
+// Whether the page's request names the day it displays ("&shown=1"), as
+// against today's, which it reads for the NOW card.
+bool names_displayed_day(std::string_view uri) {
+  const std::optional<AppAddress> address = app_address(uri, kPageOrigin);
+  if (!address) return false;
+  for (const auto& [name, value] : query_pairs(address->query)) {
+    if (name == "shown" && value == "1") return true;
+  }
+  return false;
+}
+
+// The day has turned (or the clock was set, or the computer woke): a display
+// of today moves on to the new day, and the alarm is set for the next turn.
+void day_may_have_turned(Shell& shell) {
+  DayShown& days = shell.days;
+  const calendar::LocalDay today = local_today();
+  if (!(today == days.today)) {
+    if (days.displayed) days.displayed = displayed_after_turn(*days.displayed, days.today, today);
+    days.today = today;
+    refresh_calendars_window(shell);
+  }
+  days.turn.arm_at(next_day_start(wall_seconds()));
+}
+
+void watch_day_turn(Shell& shell) {
+  shell.days.today = local_today();
+  if (shell.days.turn.fd() < 0) return;
+  shell.sources.push_back(g_unix_fd_add(shell.days.turn.fd(), G_IO_IN, +[](gint, GIOCondition, gpointer data) -> gboolean {
+    auto* shell = static_cast<Shell*>(data);
+    shell->days.turn.acknowledge();
+    day_may_have_turned(*shell);
+    return G_SOURCE_CONTINUE;
+  }, &shell));
+  shell.days.turn.arm_at(next_day_start(wall_seconds()));
+}
+
 }  // namespace
 
 void install_calendars(Shell& shell) {
@@ -49,6 +93,7 @@ void install_calendars(Shell& shell) {
   options.cache_folder = join_path(shell.folders.data, kCopiesFolder);
   if (shell.variant.calendar_budget) options.budget = *shell.variant.calendar_budget;
   shell.calendars = std::make_unique<CalendarStore>(std::move(options), [&shell] { sources_changed(shell); });
+  watch_day_turn(shell);
   shell.calendars->load();
 }
 
@@ -59,6 +104,17 @@ void finish_calendars_at_quit(Shell& shell) {
 bool answer_calendar_request(Shell& shell, std::string_view uri, std::function<void(Answer)> answer) {
   const calendars::EventsRequest request = calendars::read_events_request(uri, kPageOrigin);
   if (!request.matches) return false;
+  if (request.day && names_displayed_day(uri)) {
+    // The day the page displays now, once its events are known; an answer
+    // overtaken by a later request changes nothing.
+    const std::uint64_t number = ++shell.days.requests;
+    answer = [&shell, number, day = *request.day, answer = std::move(answer)](Answer given) {
+      answer(std::move(given));
+      if (number != shell.days.requests) return;
+      shell.days.displayed = day;
+      refresh_calendars_window(shell);
+    };
+  }
   if (!request.day) {
     answer(json_answer(400, "{\"error\":\"day=YYYY-MM-DD names no day\"}"));
   } else if (!shell.calendars) {
@@ -73,7 +129,11 @@ bool answer_calendar_request(Shell& shell, std::string_view uri, std::function<v
 void add_calendar(Shell& shell, const calendars::SourceArgument& argument, const std::string& label,
                   std::function<void(std::optional<std::string>)> done) {
   if (!shell.calendars) return done(std::string("calendars are not available in this build"));
-  shell.calendars->add(argument, label, std::move(done));
+  const std::string title = calendars::source_title(argument.kind, argument.location, label).title;
+  shell.calendars->add(argument, label, [&shell, title, done = std::move(done)](std::optional<std::string> problem) {
+    if (!problem) tell_page(shell, calendar_added(title));
+    done(std::move(problem));
+  });
 }
 
 namespace {

@@ -7,8 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "core/day_turn.h"
 #include "shell/gtk/calendar_store.h"
 #include "shell/gtk/calendars.h"
+#include "shell/gtk/desktop.h"
 #include "shell/gtk/file_dialogs.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/shell_state.h"
@@ -18,16 +20,14 @@ namespace {
 
 using calendars::SourceKind;
 
-std::string state_line(const CalendarSource& source) {
+// `events`: the source's line for the displayed day's events, "" while they
+// are not known.
+std::string state_line(const CalendarSource& source, const std::string& events) {
   if (source.held) return "Paused";
   if (source.reading && !source.has_copy) return "Reading…";
   if (source.fetching && !source.has_copy) return "Fetching…";
   std::string line;
-  if (source.has_copy && source.copy_problem.empty()) {
-    line = source.events_today == 0   ? "No events today"
-           : source.events_today == 1 ? "1 event today"
-                                      : std::to_string(source.events_today) + " events today";
-  }
+  if (source.has_copy && source.copy_problem.empty()) line = events;
   if (source.copied_at) {
     g_autoptr(GDateTime) at = g_date_time_new_from_unix_local(*source.copied_at);
     g_autoptr(GDateTime) now = g_date_time_new_now_local();
@@ -51,7 +51,7 @@ GtkWidget* label(const std::string& text, const char* style) {
   return widget;
 }
 
-GtkWidget* source_row(const CalendarSource& source) {
+GtkWidget* source_row(const CalendarSource& source, const std::string& events) {
   const calendars::SourceTitle shown = source.title();
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   g_object_set(row, "margin", 10, nullptr);
@@ -66,7 +66,7 @@ GtkWidget* source_row(const CalendarSource& source) {
   gtk_box_pack_start(GTK_BOX(lines), title, FALSE, FALSE, 0);
   const std::string detail = source.kind == SourceKind::kFile ? shown.detail : "Subscription · " + shown.detail;
   gtk_box_pack_start(GTK_BOX(lines), label(detail, "dim-label"), FALSE, FALSE, 0);
-  if (const std::string state = state_line(source); !state.empty()) {
+  if (const std::string state = state_line(source, events); !state.empty()) {
     gtk_box_pack_start(GTK_BOX(lines), label(state, "dim-label"), FALSE, FALSE, 0);
   }
   // What keeps the copy from showing (not a calendar, too costly to read),
@@ -147,6 +147,7 @@ void add_subscription_clicked(GtkButton*, gpointer data) {
   GtkWidget* dialog = GTK_WIDGET(g_object_new(GTK_TYPE_DIALOG, "use-header-bar", TRUE, "title", "Add Subscription",
                                               "transient-for", parent_window(*shell), "modal", TRUE,
                                               "destroy-with-parent", TRUE, "resizable", FALSE, nullptr));
+  gtk_desktop::wear_page_palette(GTK_WINDOW(dialog));
   gtk_dialog_add_button(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL);
   GtkWidget* add = gtk_dialog_add_button(GTK_DIALOG(dialog), "_Add", GTK_RESPONSE_ACCEPT);
   gtk_style_context_add_class(gtk_widget_get_style_context(add), GTK_STYLE_CLASS_SUGGESTED_ACTION);
@@ -216,8 +217,19 @@ void show_calendars_window(Shell& shell) {
   shell.calendars_window = GTK_WINDOW(window);
   gtk_window_set_transient_for(GTK_WINDOW(window), shell.window);
   gtk_window_set_destroy_with_parent(GTK_WINDOW(window), TRUE);
-  gtk_window_set_default_size(GTK_WINDOW(window), 520, 380);
+  // Room for four calendars with a line of error each, drawn as the page draws
+  // its cards, before the list scrolls.
+  gtk_window_set_default_size(GTK_WINDOW(window), 520, 520);
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+  gtk_desktop::wear_page_palette(GTK_WINDOW(window));
+  // Escape closes it, as it closes a dialog (the subscription dialog, modal
+  // above it, takes its own Escape first).
+  g_signal_connect(window, "key-press-event", G_CALLBACK(+[](GtkWidget* window, GdkEventKey* event, gpointer) -> gboolean {
+    const guint modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    if (event->keyval != GDK_KEY_Escape || modifiers != 0) return GDK_EVENT_PROPAGATE;
+    gtk_widget_destroy(window);
+    return GDK_EVENT_STOP;
+  }), nullptr);
   GtkWidget* header = gtk_header_bar_new();
   gtk_header_bar_set_title(GTK_HEADER_BAR(header), "Calendars");
   gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(header), TRUE);
@@ -268,8 +280,20 @@ void refresh_calendars_window(Shell& shell) {
   const int keep = selected ? gtk_list_box_row_get_index(selected) : -1;
   g_autoptr(GList) rows = gtk_container_get_children(GTK_CONTAINER(shell.calendars_list));
   for (GList* row = rows; row; row = row->next) gtk_widget_destroy(GTK_WIDGET(row->data));
+  // The day the planner displays, today until the page has said otherwise.
+  const calendar::LocalDay today = local_today();
+  const calendar::LocalDay day = shell.days.displayed.value_or(today);
+  bool unknown = false;
   for (const auto& source : shell.calendars->sources()) {
-    gtk_list_box_insert(shell.calendars_list, source_row(*source), -1);
+    const std::optional<std::size_t> count = shell.calendars->events_on(*source, day);
+    unknown = unknown || (!count && source->has_copy && source->copy_problem.empty() && !source->held);
+    gtk_list_box_insert(shell.calendars_list, source_row(*source, count ? events_line(*count, day, today) : ""), -1);
+  }
+  // A day whose parts the store has not read yet (the page has not asked for
+  // it, or the day has turned since): asked for once, counted when it answers.
+  if (unknown && shell.days.asked != day) {
+    shell.days.asked = day;
+    shell.calendars->answer_day(day, [&shell](std::string) { refresh_calendars_window(shell); });
   }
   if (keep >= 0) {
     if (GtkListBoxRow* row = gtk_list_box_get_row_at_index(shell.calendars_list, keep)) {

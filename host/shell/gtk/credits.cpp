@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/credits.h"
+#include "shell/gtk/desktop.h"
 #include "shell/gtk/shell_state.h"
 
 namespace dayloft::gtk_shell {
@@ -51,6 +52,7 @@ void show_about_dialog(Shell& shell) {
     return;
   }
   auto* dialog = GTK_ABOUT_DIALOG(gtk_about_dialog_new());
+  gtk_desktop::wear_page_palette(GTK_WINDOW(dialog));
   gtk_about_dialog_set_program_name(dialog, shell.context.identity.display_name.c_str());
   gtk_about_dialog_set_version(dialog, shell.context.identity.version.c_str());
   gtk_about_dialog_set_logo(dialog, shell.icon.get());

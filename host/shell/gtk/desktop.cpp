@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/png_size.h"
+#include "core/window_style.h"
 #include "core/window_fit.h"
 
 namespace dayloft::gtk_desktop {
@@ -83,6 +84,16 @@ void prefer_dark_look() {
   gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
   gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  // The app's own windows in the page's palette (window_style.h).
+  g_autoptr(GtkCssProvider) windows = gtk_css_provider_new();
+  const std::string sheet = window_style_sheet();
+  gtk_css_provider_load_from_data(windows, sheet.c_str(), -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(windows),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void wear_page_palette(GtkWindow* window) {
+  gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(window)), std::string(kWindowStyleClass).c_str());
 }
 
 void paint_page_background(GtkWindow* window, WebKitWebView* view) {
@@ -181,12 +192,40 @@ struct TextScaleFit {
   int design_width;
 };
 
+// The size GTK gives a button's icon (GTK_ICON_SIZE_BUTTON) at the reference
+// resolution.
+constexpr int kBarIconSize = 16;
+
+double text_scale_of(GtkWidget* widget) {
+  return gdk_screen_get_resolution(gtk_widget_get_screen(widget)) / kReferenceDpi;
+}
+
 int current_content_width(const TextScaleFit& fit) {
-  const double resolution = gdk_screen_get_resolution(gtk_widget_get_screen(fit.content));
-  return content_width_for_text_scale(fit.design_width, resolution / kReferenceDpi);
+  return content_width_for_text_scale(fit.design_width, text_scale_of(fit.content));
+}
+
+// Every icon in `widget` (the header bar: the menu button's and the window
+// buttons', which GTK makes inside it) drawn `pixels` wide. Icon sizes are
+// fixed in pixels while the text follows the desktop's text scale.
+void size_icons(GtkWidget* widget, int pixels) {
+  if (GTK_IS_IMAGE(widget)) {
+    if (gtk_image_get_pixel_size(GTK_IMAGE(widget)) != pixels) gtk_image_set_pixel_size(GTK_IMAGE(widget), pixels);
+    return;
+  }
+  if (!GTK_IS_CONTAINER(widget)) return;
+  // forall: the header bar's window buttons are internal children.
+  gtk_container_forall(GTK_CONTAINER(widget), +[](GtkWidget* child, gpointer data) {
+    size_icons(child, GPOINTER_TO_INT(data));
+  }, GINT_TO_POINTER(pixels));
+}
+
+void size_bar_icons(GtkWindow* window) {
+  GtkWidget* bar = gtk_window_get_titlebar(window);
+  if (bar) size_icons(bar, icon_size_for_text_scale(kBarIconSize, text_scale_of(bar)));
 }
 
 void apply_text_scale(TextScaleFit& fit) {
+  size_bar_icons(fit.window);
   const int width = current_content_width(fit);
   gtk_widget_set_size_request(fit.content, width, -1);
   if (gtk_widget_get_realized(GTK_WIDGET(fit.window))) {
@@ -213,6 +252,21 @@ void follow_text_scale(GtkWindow* window, GtkWidget* content, int design_width) 
                         }),
                         fit, [](gpointer data, GClosure*) { std::unique_ptr<TextScaleFit>(static_cast<TextScaleFit*>(data)); },
                         GConnectFlags(0));
+  // The header bar makes its window buttons anew when it is realized, when
+  // the window is maximized or restored, and when the buttons' layout
+  // changes: each time after it, their icons are sized again.
+  if (GtkWidget* bar = gtk_window_get_titlebar(window)) {
+    g_signal_connect_after(bar, "realize", G_CALLBACK(+[](GtkWidget* bar, gpointer) {
+      size_bar_icons(GTK_WINDOW(gtk_widget_get_toplevel(bar)));
+    }), nullptr);
+  }
+  g_signal_connect_after(window, "window-state-event", G_CALLBACK(+[](GtkWidget* window, GdkEvent*, gpointer) -> gboolean {
+    size_bar_icons(GTK_WINDOW(window));
+    return GDK_EVENT_PROPAGATE;
+  }), nullptr);
+  g_signal_connect_object(gtk_settings_get_default(), "notify::gtk-decoration-layout",
+                          G_CALLBACK(+[](GObject*, GParamSpec*, gpointer window) { size_bar_icons(GTK_WINDOW(window)); }),
+                          window, G_CONNECT_AFTER);
   // The settings outlive the window; the handler goes with it.
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                      g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), data);

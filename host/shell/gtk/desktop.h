@@ -28,6 +28,9 @@ void name_window_icon(GtkWindow* window, const std::string& identifier);
 // is told of too), and the window and web view painted in the page's own
 // background colour before the page has drawn anything.
 void prefer_dark_look();
+// Draws `window` (one the app makes besides the main one: Calendars, its
+// dialogs, About, the message boxes) in the page's palette.
+void wear_page_palette(GtkWindow* window);
 void paint_page_background(GtkWindow* window, WebKitWebView* view);
 
 // A header bar titled `title`, with a menu button that shows `menu` (a model,

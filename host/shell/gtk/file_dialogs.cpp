@@ -7,11 +7,15 @@
 #include <utility>
 
 #include "core/backups.h"
+#include "core/host_notices.h"
 #include "shell/gtk/backup_writer.h"
 #include "shell/gtk/calendar_store.h"
 #include "shell/gtk/calendars.h"
+#include "shell/gtk/desktop.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/notices.h"
 #include "shell/gtk/plan_files.h"
+#include "shell/gtk/settings_file.h"
 #include "shell/gtk/shell_state.h"
 
 namespace dayloft::gtk_shell {
@@ -19,9 +23,22 @@ namespace {
 
 using Chosen = void (*)(Shell&, GFile*);
 
+constexpr const char* kFolderKey = "dayloft-folder";
+
+// Has `chooser` open in `folder`, and remembers it: a chooser that is never
+// shown (the automation build's) tells no folder of its own.
+void open_in(GtkFileChooser* chooser, const char* folder) {
+  gtk_file_chooser_set_current_folder(chooser, folder);
+  g_object_set_data_full(G_OBJECT(chooser), kFolderKey, g_strdup(folder), g_free);
+}
+
 // The automation build's answer to a chooser, from the file the tests write:
-// a path, or nothing (cancelled).
-void answer_from_tests(Shell& shell, Chosen chosen) {
+// a path, or nothing (cancelled). The folder the chooser would have opened in
+// goes beside it ("<answer>.folder"), for the tests to see.
+void answer_from_tests(Shell& shell, GtkFileChooser* chooser, Chosen chosen) {
+  const auto* folder = static_cast<const char*>(g_object_get_data(G_OBJECT(chooser), kFolderKey));
+  const std::string folder_file = shell.variant.file_choice_answer + ".folder";
+  g_file_set_contents(folder_file.c_str(), folder ? folder : "", -1, nullptr);
   g_autofree gchar* answer = nullptr;
   if (!g_file_get_contents(shell.variant.file_choice_answer.c_str(), &answer, nullptr, nullptr)) return;
   g_strstrip(answer);
@@ -47,7 +64,7 @@ void answered(GtkNativeDialog* dialog, gint response, gpointer data) {
 // Shows the chooser; its reference passes to the answer.
 void run_chooser(Shell& shell, GObjectPtr<GtkFileChooserNative> chooser, Chosen chosen) {
   if (!shell.variant.file_choice_answer.empty()) {
-    answer_from_tests(shell, chosen);
+    answer_from_tests(shell, GTK_FILE_CHOOSER(chooser.get()), chosen);
     return;
   }
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser.get()), TRUE);
@@ -62,13 +79,22 @@ void tell(Shell& shell, const std::string& title, const std::string& detail) {
   GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
                                           GTK_BUTTONS_CLOSE, "%s", title.c_str());
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", detail.c_str());
+  gtk_desktop::wear_page_palette(GTK_WINDOW(box));
   g_signal_connect(box, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
   gtk_widget_show(box);
+}
+
+// Where a file the user chose went, as they read it ("~/Documents/…").
+std::string where(GFile* file) {
+  g_autofree gchar* path = g_file_get_path(file);
+  return path ? std::string(path) : display_name(file);
 }
 
 void export_chosen(Shell& shell, GFile* file) {
   if (const std::optional<std::string> problem = export_plan(shell, file)) {
     tell(shell, "The plan could not be exported", "Writing " + display_name(file) + " failed: " + *problem + ".");
+  } else {
+    tell_page(shell, plan_exported(where(file), g_get_home_dir()));
   }
 }
 
@@ -79,6 +105,16 @@ void calendar_chosen(Shell& shell, GFile* file) {
   if (path == nullptr) {
     tell(shell, "The calendar could not be added", display_name(file) + " is not a local file.");
     return;
+  }
+  // The next Add File… opens where this file is, added or not: the user
+  // went there to find calendars.
+  g_autofree gchar* folder = g_path_get_dirname(path);
+  if (shell.settings.calendar_folder != folder) {
+    shell.settings.calendar_folder = folder;
+    std::string error;
+    if (!save_settings(shell.settings_file, shell.settings, &error)) {
+      g_printerr("%s: could not save the settings: %s\n", shell.context.identity.product_name.c_str(), error.c_str());
+    }
   }
   // The file is read by the calendars' worker; the answer comes when it has.
   add_calendar(shell, {calendars::SourceKind::kFile, path, std::nullopt}, "",
@@ -93,6 +129,8 @@ void calendar_chosen(Shell& shell, GFile* file) {
 void schedule_export_chosen(Shell& shell, GFile* file) {
   if (const std::optional<std::string> problem = export_schedule(shell, file)) {
     tell(shell, "The schedule could not be exported", "Writing " + display_name(file) + " failed: " + *problem + ".");
+  } else {
+    tell_page(shell, schedule_exported(where(file), g_get_home_dir()));
   }
 }
 
@@ -110,7 +148,7 @@ void choose_export_file(Shell& shell) {
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-  gtk_file_chooser_set_current_folder(chooser, documents ? documents : g_get_home_dir());
+  open_in(chooser, documents ? documents : g_get_home_dir());
   gtk_file_chooser_set_current_name(chooser, ("dayloft-plan-" + today_text() + ".json").c_str());
   run_chooser(shell, std::move(dialog), export_chosen);
 }
@@ -121,7 +159,7 @@ void choose_restore_file(Shell& shell) {
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   const std::string folder = backups_folder(shell);
   g_mkdir_with_parents(folder.c_str(), 0700);
-  gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+  open_in(chooser, folder.c_str());
   GtkFileFilter* filter = gtk_file_filter_new();  // floating: the chooser takes it
   gtk_file_filter_set_name(filter, "Plan files (.json)");
   gtk_file_filter_add_pattern(filter, "*.json");
@@ -135,6 +173,11 @@ void choose_calendar_file(Shell& shell) {
       gtk_file_chooser_native_new("Add Calendar File", parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Add", "_Cancel"));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_local_only(chooser, TRUE);
+  // Where the last calendar file was, else the home folder; never the empty
+  // Recent the chooser would open in by itself.
+  const std::string& last = shell.settings.calendar_folder;
+  const bool there = !last.empty() && g_file_test(last.c_str(), G_FILE_TEST_IS_DIR);
+  open_in(chooser, there ? last.c_str() : g_get_home_dir());
   GtkFileFilter* filter = gtk_file_filter_new();  // floating: the chooser takes it
   gtk_file_filter_set_name(filter, "Calendars (.ics)");
   gtk_file_filter_add_pattern(filter, "*.ics");
@@ -150,7 +193,7 @@ void choose_schedule_export_file(Shell& shell) {
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-  gtk_file_chooser_set_current_folder(chooser, documents ? documents : g_get_home_dir());
+  open_in(chooser, documents ? documents : g_get_home_dir());
   gtk_file_chooser_set_current_name(chooser, ("dayloft-schedule-" + today_text() + ".ics").c_str());
   GtkFileFilter* filter = gtk_file_filter_new();
   gtk_file_filter_set_name(filter, "Calendars (.ics)");

@@ -8,8 +8,10 @@
 #include "core/recovery.h"
 #include "core/storage.h"
 #include "shell/gtk/backups.h"
+#include "shell/gtk/compat.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/shell_state.h"
+#include "shell/gtk/web_context.h"
 
 namespace dayloft::gtk_shell {
 namespace {
@@ -78,6 +80,21 @@ void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason re
 
 void refresh_warning_bar(Shell& shell) { check_space(shell); }
 
+void tell_page(Shell& shell, const HostNotice& notice) {
+  // Kept even before the window is made: a subscription added from the
+  // command line at start is added before the window opens.
+  shell.notices.for_page.push_back(host_notice_script(notice));
+  if (shell.plans.page_ready) tell_waiting_notices(shell);
+}
+
+void tell_waiting_notices(Shell& shell) {
+  // Only the page on the app's own origin hears it; an error page shown
+  // instead has no notifications.
+  if (!shell.view || !showing_the_page(shell.view)) return;
+  for (const std::string& script : shell.notices.for_page) compat::run_page_script(shell.view, script);
+  shell.notices.for_page.clear();
+}
+
 void add_notices(Shell& shell, GtkBox* column, WebKitWebView* view) {
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(web_process_terminated), &shell);
 
@@ -90,7 +107,11 @@ void add_notices(Shell& shell, GtkBox* column, WebKitWebView* view) {
   g_signal_connect(crash_bar.get(), "response", G_CALLBACK(crash_bar_answered), &shell);
   gtk_box_pack_start(column, GTK_WIDGET(crash_bar.get()), FALSE, FALSE, 0);
   gtk_box_pack_start(column, GTK_WIDGET(space_bar.get()), FALSE, FALSE, 0);
-  shell.notices = {space_bar.get(), space_label, crash_bar.get()};
+  // Field by field: what waits for the page (notices told before the window
+  // was made) stays.
+  shell.notices.space_bar = space_bar.get();
+  shell.notices.space_label = space_label;
+  shell.notices.crash_bar = crash_bar.get();
 
   check_space(shell);
   shell.sources.push_back(g_timeout_add_seconds(kSpaceCheckSeconds, +[](gpointer data) -> gboolean {

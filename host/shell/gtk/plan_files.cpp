@@ -8,6 +8,7 @@
 #include "shell/gtk/compat.h"
 #include "shell/gtk/file_reads.h"
 #include "shell/gtk/file_writes.h"
+#include "shell/gtk/notices.h"
 #include "shell/gtk/shell_state.h"
 
 namespace dayloft::gtk_shell {
@@ -100,6 +101,7 @@ void answer_waiting_files(Shell& shell) {
     compat::run_page_script(shell.view, *plans.restore_script);
     plans.restore_script.reset();
   }
+  tell_waiting_notices(shell);
 }
 
 void refuse_waiting_exports(Shell& shell) {

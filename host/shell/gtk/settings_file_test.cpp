@@ -55,6 +55,24 @@ TEST_F(SettingsFile, SavedValuesAreReadBackAndTheFolderIsMade) {
   EXPECT_TRUE(load_settings(path_).notify_block_start);
 }
 
+TEST_F(SettingsFile, TheCalendarFolderIsKeptBesideTheOtherSettings) {
+  EXPECT_EQ(load_settings(path_).calendar_folder, "");
+  Settings settings;
+  settings.calendar_folder = "/home/ana/Calendars \u00C9t\u00E9";
+  ASSERT_TRUE(save_settings(path_, settings, nullptr));
+  EXPECT_EQ(load_settings(path_).calendar_folder, settings.calendar_folder);
+  EXPECT_NE(read().find("[Calendars]\nFileFolder=/home/ana/Calendars"), std::string::npos) << read();
+  // A folder whose name is not UTF-8 is not kept, and the file stays readable.
+  settings.calendar_folder = "/home/ana/\xFF";
+  settings.notify_block_start = false;
+  ASSERT_TRUE(save_settings(path_, settings, nullptr));
+  EXPECT_EQ(load_settings(path_).calendar_folder, "");
+  EXPECT_FALSE(load_settings(path_).notify_block_start);
+  // Nor is a name that is no folder's.
+  write("[Calendars]\nFileFolder=Calendars\n");
+  EXPECT_EQ(load_settings(path_).calendar_folder, "");
+}
+
 TEST_F(SettingsFile, SavingKeepsWhatElseTheFileHolds) {
   write("# kept\n[Notifications]\nBlockStart=true\nSound=chime\n\n[Window]\nX=4\n");
   ASSERT_TRUE(save_settings(path_, Settings{false}, nullptr));

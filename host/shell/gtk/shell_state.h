@@ -7,16 +7,19 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/backups.h"
+#include "core/calendar.h"
 #include "core/context.h"
 #include "core/recovery.h"
 #include "core/settings.h"
 #include "core/storage.h"
+#include "platform/wall_clock_alarm.h"
 #include "shell/gtk/calendar_store.h"
 #include "shell/gtk/day_files.h"
 #include "shell/gtk/gobject_ptr.h"
@@ -32,6 +35,19 @@ struct Notices {
   GtkInfoBar* crash_bar = nullptr;
   bool low_space = false;  // the bar's last check found the disk (almost) full
   GtkWidget* calendar_bar = nullptr;
+  // Scripts that raise a notification in the page, waiting for it to be ready.
+  std::vector<std::string> for_page;
+};
+
+// The day the planner displays, which the Calendars window counts events on:
+// the page names it in its requests for the day's events, and when the local
+// day turns a display of today follows to the new one, as the page's does.
+struct DayShown {
+  std::optional<calendar::LocalDay> displayed;  // none until the page has asked: today
+  calendar::LocalDay today;                     // the day as last seen, to tell when it turns
+  std::uint64_t requests = 0;                   // the page's requests naming it, numbered
+  std::optional<calendar::LocalDay> asked;      // a day the window asked the store to read
+  WallClockAlarm turn;                          // goes off when the day turns
 };
 
 // The plan as the page last sent it, and the files made of it: the day's
@@ -78,6 +94,7 @@ struct Shell {
   GtkListBox* calendars_list = nullptr;
   GtkWidget* calendars_remove = nullptr;
   GtkWidget* calendars_bar = nullptr;
+  DayShown days;
   Settings settings;
   std::string settings_file;
   StorageFolders folders;
