@@ -94,6 +94,31 @@ describe('a meeting through the accessibility bus', () => {
   }, 180_000);
 });
 
+describe('a meeting with no room for its text through the accessibility bus', () => {
+  test('a meeting collapsed to a marker beside a block is still read with its title and times', async () => {
+    const session = await startWebKitSession({ home: desktop.home, bus: desktop.bus, env: { AT_SPI_BUS_ADDRESS: desktop.a11yAddress } });
+    try {
+      const env = { ...process.env, ...desktop.home.env, DBUS_SESSION_BUS_ADDRESS: desktop.bus.address };
+      // Every day, among others: 2 - 3PM, 2:15 - 2:45PM and 2:30 - 3:30PM, in local time.
+      await run(hostBinary('dayloft-automation'), ['--add-calendar', join(import.meta.dirname, 'fixtures/calendars/crowded.ics')], { env });
+      const task: SeedTask = { id: 'c', content: 'Prepare the board deck' };
+      await seedAndOpen(session.driver, [task], [{ task, start: '14:00', end: '15:00' }]);
+      const block = await untilAccessible('the block', (a) => a.role === 'panel' && a.name === 'Prepare the board deck, 2 - 3PM', 60_000);
+      const names = ['Meeting, Interview: designer, 2 - 3PM', 'Meeting, Weekly 1:1, 2:15 - 2:45PM', 'Meeting, Hiring sync, 2:30 - 3:30PM'];
+      for (const name of names) {
+        const marker = await untilAccessible(name, (a) => a.role === 'panel' && a.name === name);
+        // A strip beside the block, far narrower than its title would need.
+        const [x, , w] = marker.extents!;
+        const [bx, , bw] = block.extents!;
+        expect(x, name).toBeGreaterThanOrEqual(bx + bw);
+        expect(w, name).toBeLessThan(bw / 4);
+      }
+    } finally {
+      await session.stop();
+    }
+  }, 180_000);
+});
+
 describe('the schedule through the accessibility bus', () => {
   test('reads blocks and meetings in time order, whatever order the blocks were made in', async () => {
     // The automation build, so that the schedule is seeded as stored; read on this test's own accessibility bus.

@@ -5,7 +5,7 @@
 // Calendar… from the application menu.
 import { execFile } from 'node:child_process';
 import { createServer, type Server } from 'node:http';
-import { copyFileSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { homedir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -114,16 +114,34 @@ describe('calendars', () => {
     expect(readFileSync(settings, 'utf8')).toContain(join(home.root, 'work.ics'));
   }, 60_000);
 
-  it('a broken file is one error while the others answer; the same file again is refused', async () => {
+  it('a broken file is one error while the others answer; the same file again is refused; a copy\'s events are shown once', async () => {
     writeFileSync(join(home.root, 'broken.ics'), 'BEGIN:VCARD\r\nEND:VCARD\r\n');
     expect((await addCalendar(join(home.root, 'broken.ics'))).stderr).toBe('');
+    // Another file with the same events (their UIDs and starts): each is shown once, as work.ics gives it.
+    copyFileSync(join(home.root, 'work.ics'), join(home.root, 'copy.ics'));
+    expect((await addCalendar(join(home.root, 'copy.ics'))).stderr).toBe('');
     const answer = await day('2026-11-24');
     expect(answer.body.events?.map((e) => e.title)).toEqual(['Night train', 'Offsite', 'Team sync (moved)', 'Vendor pitch']);
     expect(answer.body.errors).toHaveLength(1);
     expect(answer.body.errors![0].source).toBe('broken.ics');
 
-    const again = addCalendar(join(home.root, 'work.ics'));
-    await expect(again).rejects.toMatchObject({ code: 1, stderr: 'dayloft: the calendar was not added: work.ics is already among the calendars\n' });
+    expect(answer.body.events?.every((e) => e.source === 'work.ics')).toBe(true);
+
+    // The same file, however it is named.
+    symlinkSync(join(home.root, 'work.ics'), join(home.root, 'link.ics'));
+    mkdirSync(join(home.root, 'copies'));
+    for (const [argument, cwd] of [
+      [join(home.root, 'work.ics'), home.root],
+      ['./work.ics', home.root],
+      ['../work.ics', join(home.root, 'copies')],
+      [`file://${join(home.root, 'work.ics')}`, home.root],
+      [join(home.root, 'link.ics'), home.root],
+    ]) {
+      await expect(addCalendar(argument, cwd), argument).rejects.toMatchObject({
+        code: 1,
+        stderr: 'dayloft: the calendar was not added: \u201Cwork.ics\u201D is already among your calendars\n',
+      });
+    }
     await expect(addCalendar('ftp://example.org/cal.ics')).rejects.toMatchObject({ code: 1 });
   }, 60_000);
 

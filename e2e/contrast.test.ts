@@ -8,9 +8,10 @@ import { selectors as $, type SeedBlock, type SeedTask } from './support/planner
 // the app's own WebKit, in the light and the dark theme: at least 4.5:1, or
 // 3:1 for large text. The page is measured with everything it can show on
 // screen: blocks of each kind (a goal, a finished task, one beside the
-// meetings), the meetings, the NOW card, a notification of each kind, the
-// drop preview, a block carried off the schedule, a block being resized with
-// its badge, each dialog, another day's header and the new-task field.
+// meetings), the meetings and a meeting's tooltip, the NOW card, a
+// notification of each kind, the drop preview, a block carried off the
+// schedule, a block being resized with its badge, each dialog, another day's
+// header and the new-task field.
 
 const FIXTURES = join(import.meta.dirname, 'fixtures');
 const REPORT: SeedTask = { id: 'r', content: 'Write the report' };
@@ -81,6 +82,13 @@ describeInEachEngine(
       await expect.poll(() => app.run((s: string) => document.querySelectorAll(`${s}[data-variant="destructive"]`).length, $.notifications), WAIT).toBe(1);
       await measure(`${name}: a destructive notification`);
 
+      // Two meetings beside a block have no room for their text: the tooltip of one, on focus.
+      await app.focus('[data-testid="meeting"][data-collapsed]');
+      await expect.poll(() => app.count('[data-testid="meeting-tooltip"]'), { ...WAIT, message: 'the tooltip on focus' }).toBe(1);
+      await measure(`${name}: a meeting's tooltip`);
+      await app.run(() => (document.activeElement as HTMLElement).blur());
+      await expect.poll(() => app.count('[data-testid="meeting-tooltip"]'), { ...WAIT, message: 'the tooltip gone on blur' }).toBe(0);
+
       // The drop preview of a task held over the schedule.
       await app.run(() => window.scrollTo(0, 0));
       const row = await grip($.rowContent('r'));
@@ -127,10 +135,13 @@ describeInEachEngine(
       await app.click($.button, 'Add task');
       await measure(`${name}: another day, the new-task field`);
 
-      // The NOW card without a task, and the page for an unknown address.
-      await app.seed(TASKS, BLOCKS.slice(0, 4));
+      // The NOW card without a task, the meetings with no block beside them
+      // (their titles and times drawn), and the page for an unknown address.
+      await app.seed(TASKS, [BLOCKS[0], ...BLOCKS.slice(2, 4)]);
       await theme(name);
-      await measure(`${name}: nothing scheduled for now`);
+      await meetingsShown();
+      await app.waitFor(async () => (await app.count('[data-testid="meeting-range"]')) === 2, 'the meetings drawn with their text');
+      await measure(`${name}: nothing scheduled for now, the meetings alone`);
       await app.run(() => void setTimeout(() => location.assign('/no-such-page'), 0));
       await app.waitFor(async () => {
         try {
@@ -152,6 +163,8 @@ describeInEachEngine(
         expect(measured.map((t) => t.text), text).toContain(text);
       }
       expect(measured.filter((t) => /^\d+ min$/.test(t.text)).length, 'the resize badge').toBeGreaterThan(0);
+      const tooltips = measured.filter((t) => t.state.endsWith('a meeting\'s tooltip') && ['Design review', 'Planning'].includes(t.text));
+      expect(tooltips.length, 'a meeting\'s tooltip in each theme').toBe(2);
       expect(belowThreshold(measured)).toEqual([]);
       expect(measured.filter((t) => t.size < 10)).toEqual([]);
     }, 240_000);

@@ -29,6 +29,9 @@ constexpr std::size_t kMaxDepth = 10;
 constexpr const char* kTooDeep = "Components nest deeper than 10 levels";
 // Only a title's first line is shown, and never this much of it.
 constexpr std::size_t kMaxTitleBytes = 1000;
+// A UID is only compared, copied into every instance given: real ones are a
+// few dozen bytes (Exchange's, a few hundred), and no more of one is kept.
+constexpr std::size_t kMaxUidBytes = 1000;
 // Zones' changes are worked out up to the end of this year; later days keep
 // the offsets of its last change.
 constexpr int kLastZoneYear = 2200;
@@ -129,6 +132,7 @@ struct RawEvent {
 struct Details {
   std::string title;
   bool declined = false;
+  std::string uid;
 };
 
 struct Time {
@@ -628,7 +632,7 @@ Length Reader::length_of(const RawEvent& e, const Time& start) {
 }
 
 std::uint32_t Reader::details_of(RawEvent& e) {
-  Details d{std::move(e.title), false};
+  Details d{std::move(e.title), false, e.uid.substr(0, kMaxUidBytes)};
   for (const std::string& who : e.declined_by) d.declined = d.declined || own_.count(who) > 0;
   model_->details.push_back(std::move(d));
   return static_cast<std::uint32_t>(model_->details.size() - 1);
@@ -824,7 +828,7 @@ std::unique_ptr<Model> Reader::finish() {
 namespace {
 
 Event event_of(const Span& span, bool all_day, const Details& d) {
-  return {d.title, span.start * 1000, std::max(span.start, span.end) * 1000, all_day, d.declined};
+  return {d.title, span.start * 1000, std::max(span.start, span.end) * 1000, all_day, d.declined, d.uid};
 }
 
 }  // namespace

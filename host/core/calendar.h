@@ -26,6 +26,10 @@ struct Event {
   std::int64_t end_ms = 0;    // epoch milliseconds, never before start_ms
   bool all_day = false;       // start and end are then the local midnights around the dates it covers
   bool declined = false;      // one of the user's own addresses declined the invitation
+  // The event's UID, "" when it has none. With the start it names one
+  // instance: the same meeting in two calendars (an invitation in the
+  // user's own and in a shared one) has the same UID and start in both.
+  std::string uid;
   friend bool operator==(const Event&, const Event&) = default;
 };
 

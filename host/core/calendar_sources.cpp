@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/app_address.h"
 #include "core/ascii.h"
@@ -85,6 +88,103 @@ SourceArgument read_source_argument(std::string_view argument) {
   const fence::ParsedUri parsed = fence::parse_uri(address);
   if (!parsed.parts) return refused("the address is not a valid address");
   return {SourceKind::kSubscription, std::move(address), std::nullopt};
+}
+
+namespace {
+
+// RFC 3986's unreserved characters: an escape of one of them means the same
+// as the character itself.
+bool unreserved(char c) { return ascii::is_alnum(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
+
+// `text` with its escapes in one form: those of unreserved characters
+// decoded, the others in upper case.
+std::string same_escapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int high = text[i] == '%' && i + 2 < text.size() ? ascii::hex_value(text[i + 1]) : -1;
+    const int low = high >= 0 ? ascii::hex_value(text[i + 2]) : -1;
+    if (low < 0) {
+      out += text[i];
+      continue;
+    }
+    const char decoded = static_cast<char>(high * 16 + low);
+    if (unreserved(decoded)) {
+      out += decoded;
+    } else {
+      constexpr char kHex[] = "0123456789ABCDEF";
+      out += {'%', kHex[high], kHex[low]};
+    }
+    i += 2;
+  }
+  return out;
+}
+
+// `path` with its "." and ".." segments taken out and, for a file's path,
+// its repeated slashes and a final slash; a ".." at the top stays there.
+std::string without_dot_segments(std::string_view path, bool file) {
+  const bool absolute = path.starts_with('/');
+  std::vector<std::string_view> kept;
+  bool ends_in_folder = false;
+  std::size_t at = absolute ? 1 : 0;
+  while (at <= path.size()) {
+    const std::size_t end = std::min(path.find('/', at), path.size());
+    const std::string_view segment = path.substr(at, end - at);
+    ends_in_folder = segment.empty() || segment == "." || segment == "..";
+    if (segment == "..") {
+      if (!kept.empty() && kept.back() != "..") kept.pop_back();
+      else if (!absolute) kept.push_back(segment);
+    } else if (segment != "." && !(file && segment.empty())) {
+      kept.push_back(segment);
+    }
+    at = end + 1;
+  }
+  std::string out = absolute ? "/" : "";
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (i) out += '/';
+    out += kept[i];
+  }
+  // An address's "a/b/" and "a/b/.." name a folder, a file's never.
+  if (!file && ends_in_folder && !kept.empty() && !kept.back().empty()) out += '/';
+  return out;
+}
+
+}  // namespace
+
+std::string source_identity(SourceKind kind, std::string_view location) {
+  if (kind == SourceKind::kFile) return without_dot_segments(location, true);
+  const std::string scheme = scheme_of(location);
+  const std::string_view authority = authority_of(location);
+  std::string_view rest = location.substr(location.find("://") + 3 + authority.size());
+  rest = rest.substr(0, rest.find('#'));
+  const std::size_t query_at = rest.find('?');
+  const std::string_view path = rest.substr(0, query_at);
+  const std::string_view query = query_at == std::string_view::npos ? std::string_view() : rest.substr(query_at);
+
+  std::string_view host = authority;
+  std::string user;
+  if (const std::size_t at = host.rfind('@'); at != std::string_view::npos) {
+    user = same_escapes(host.substr(0, at + 1));
+    host.remove_prefix(at + 1);
+  }
+  std::string_view port;
+  const std::size_t colon = host.find(':', host.starts_with('[') ? host.find(']') : 0);
+  if (colon != std::string_view::npos) {
+    port = host.substr(colon + 1);
+    host = host.substr(0, colon);
+  }
+  std::string name = lower(same_escapes(host));
+  if (name.size() > 1 && name.back() == '.') name.pop_back();
+  while (port.size() > 1 && port.front() == '0') port.remove_prefix(1);
+  const bool default_port = port.empty() || (scheme == "https" && port == "443") || (scheme == "http" && port == "80");
+  std::string out = scheme + "://" + user + name;
+  if (!default_port) out += ":" + std::string(port);
+  out += path.empty() ? std::string("/") : without_dot_segments(same_escapes(path), false);
+  return out + same_escapes(query);
+}
+
+std::string already_added(std::string_view title) {
+  return "\u201C" + std::string(title) + "\u201D is already among your calendars";
 }
 
 std::string address_host(std::string_view address) {
@@ -269,11 +369,22 @@ std::string day_json(calendar::LocalDay day, const std::vector<SourceDay>& sourc
     const calendar::Event* event;
     const std::string* source;
   };
-  // Each source's events in the order they are given, and its share.
+  // Each source's events in the order they are given, and its share. An
+  // event already given by a source before it (the same UID and start: an
+  // invitation in the user's own calendar and in a shared one) is that
+  // source's, and given once; its place in the limit is not taken twice.
   std::vector<std::vector<Row>> given(sources.size());
+  std::set<std::pair<std::string_view, std::int64_t>> seen;
   std::size_t more = 0;
   for (std::size_t i = 0; i < sources.size(); ++i) {
-    for (const calendar::Event& event : sources[i].events) given[i].push_back({&event, &sources[i].label});
+    for (const calendar::Event& event : sources[i].events) {
+      if (!event.uid.empty() && seen.count({event.uid, event.start_ms})) continue;
+      given[i].push_back({&event, &sources[i].label});
+    }
+    // Only after the source: one calendar's own repeats are its own to show.
+    for (const Row& row : given[i]) {
+      if (!row.event->uid.empty()) seen.insert({row.event->uid, row.event->start_ms});
+    }
     std::stable_sort(given[i].begin(), given[i].end(),
                      [](const Row& a, const Row& b) { return given_before(*a.event, *b.event); });
     more += sources[i].left_out;

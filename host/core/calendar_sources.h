@@ -47,6 +47,22 @@ struct SourceArgument {
 // refused, with a message that does not repeat it.
 SourceArgument read_source_argument(std::string_view argument);
 
+// What tells two sources apart: the same file or the same address however
+// it was written, so that one is not added twice. A file: its path with
+// repeated slashes, "." and ".." taken out, as GLib makes a path given on
+// the command line (a link, or another name of the same file, is for the
+// store to see on the file system). A subscription: its address with the
+// scheme and host in lower case, the host's final dot, the scheme's default
+// port, the fragment (never sent) and the "." and ".." of its path taken
+// out, an empty path as "/", and percent escapes in one case, those of
+// characters that need none decoded. Its user, path and query are otherwise
+// kept as written: they may change what the server gives.
+std::string source_identity(SourceKind kind, std::string_view location);
+
+// Why a source is not added when it is already there: "“Team” is already
+// among your calendars", with the title the Calendars window shows for it.
+std::string already_added(std::string_view title);
+
 // The host name of a subscription address ("calendar.example.org"), "" when
 // it has none. Credentials and port are left out.
 std::string address_host(std::string_view address);
@@ -209,7 +225,9 @@ struct SourceDay {
 };
 
 // The JSON the page gets for `day`: the events of all sources, ordered by
-// start, each with its source's label, and one error per failing source. Of
+// start, each with its source's label, and one error per failing source. An
+// event with the UID and start of one a source before it gave is left out:
+// the same meeting in two calendars is shown once, as the first gives it. Of
 // more than kDayEventLimit events, the limit is shared out evenly among the
 // sources (what one source leaves of its share goes to the others), each
 // giving its first by given_before: a calendar that floods the day never

@@ -72,6 +72,56 @@ TEST(CalendarSourceArgument, RefusalsSayWhyWithoutRepeatingTheAddress) {
   }
 }
 
+// Two arguments name the same source when their identities are equal: what
+// the user typed is read as the app reads it (read_source_argument), and the
+// identity is the store's test for "already there".
+TEST(CalendarSourceIdentity, TheSameFileOrAddressHoweverWritten) {
+  struct Case {
+    const char* first;
+    const char* second;
+    bool same;
+  };
+  const Case cases[] = {
+      // Files: the path as GLib would make it, and a file:// address of it.
+      {"/home/someone/work.ics", "/home/someone/./work.ics", true},
+      {"/home/someone/work.ics", "/home/someone//cal/../work.ics", true},
+      {"/home/someone/work.ics", "file:///home/someone/work.ics", true},
+      {"/home/someone/work.ics", "file://localhost/home/someone/w%6Frk.ics", true},
+      {"/../home/someone/work.ics", "/home/someone/work.ics", true},
+      {"/home/someone/work.ics", "/home/someone/Work.ics", false},
+      {"/home/someone/work.ics", "/home/other/work.ics", false},
+      // Subscriptions: what does not change the resource.
+      {"https://cal.example.org/u/team.ics", "webcal://cal.example.org/u/team.ics", true},
+      {"https://cal.example.org/u/team.ics", "WEBCALS://Cal.Example.ORG/u/team.ics", true},
+      {"https://cal.example.org/u/team.ics", "https://cal.example.org:443/u/team.ics", true},
+      {"http://cal.example.org/u/team.ics", "http://cal.example.org:080/u/team.ics", true},
+      {"https://cal.example.org/u/team.ics", "https://cal.example.org./u/team.ics", true},
+      {"https://cal.example.org/u/team.ics", "https://cal.example.org/u/./x/../team.ics#today", true},
+      {"https://cal.example.org/u/team.ics?k=%2f%7e", "https://cal.example.org/u/t%65am.ics?k=%2F~", true},
+      {"https://cal.example.org", "https://cal.example.org/", true},
+      {"https://[2001:DB8::1]:443/team.ics", "https://[2001:db8::1]/team.ics", true},
+      // ... and what does.
+      {"https://cal.example.org/u/team.ics", "http://cal.example.org/u/team.ics", false},
+      {"https://cal.example.org/u/team.ics", "https://cal.example.org:8443/u/team.ics", false},
+      {"https://cal.example.org/u/team.ics", "https://cal.example.org/U/team.ics", false},
+      {"https://cal.example.org/u/team.ics", "https://cal.example.org/u/team.ics?private=1", false},
+      {"https://cal.example.org/u/team.ics?k=%2F", "https://cal.example.org/u/team.ics?k=/", false},
+      {"https://robin@cal.example.org/team.ics", "https://kim@cal.example.org/team.ics", false},
+      {"https://cal.example.org/u//team.ics", "https://cal.example.org/u/team.ics", false},
+  };
+  for (const Case& c : cases) {
+    const SourceArgument first = read_source_argument(c.first);
+    const SourceArgument second = read_source_argument(c.second);
+    ASSERT_FALSE(first.problem || second.problem) << c.first << " " << c.second;
+    const bool same = first.kind == second.kind &&
+                      source_identity(first.kind, first.location) == source_identity(second.kind, second.location);
+    EXPECT_EQ(same, c.same) << c.first << "  " << c.second << "\n"
+                            << source_identity(first.kind, first.location) << "\n"
+                            << source_identity(second.kind, second.location);
+  }
+  EXPECT_EQ(already_added("Team"), "\u201CTeam\u201D is already among your calendars");
+}
+
 TEST(CalendarSourceDisplay, TheWindowShowsHostAndLabelNeverTheAddress) {
   EXPECT_EQ(address_host("https://user:pw@Cal.Example.org:8443/x?y"), "cal.example.org");
   EXPECT_EQ(address_host("https://[::1]:8080/a"), "[::1]");
@@ -175,7 +225,7 @@ TEST(CalendarDayMemo, EachDayAndZoneIsKeptUntilTheMemoIsFullOrForgotten) {
     const DayPart* found = memo.find({2026, 11, day}, zone);
     if (!found) {
       reads.push_back(what);
-      found = &memo.remember({2026, 11, day}, zone, DayPart{{{what, 0, 0, false, false}}, 0, ""});
+      found = &memo.remember({2026, 11, day}, zone, DayPart{{{what, 0, 0, false, false, ""}}, 0, ""});
     }
     EXPECT_EQ(found->events.at(0).title, what);
   };
@@ -287,9 +337,9 @@ TEST(CalendarSourceResponse, StatusAndSize) {
 }
 
 TEST(CalendarDayJson, EventsOfAllSourcesInOrderAndOneErrorPerFailingSource) {
-  const calendar::Event standup{"Stand-up", 1'000, 2'000, false, false};
-  const calendar::Event review{"Review \"Q1\"\nroom 2", 1'500, 3'000, false, true};
-  const calendar::Event holiday{"Holiday", 0, 86'400'000, true, false};
+  const calendar::Event standup{"Stand-up", 1'000, 2'000, false, false, ""};
+  const calendar::Event review{"Review \"Q1\"\nroom 2", 1'500, 3'000, false, true, ""};
+  const calendar::Event holiday{"Holiday", 0, 86'400'000, true, false, ""};
   const std::vector<SourceDay> sources = {
       {"Work", {standup}, ""},
       {"Team", {holiday, review}, ""},
@@ -315,13 +365,13 @@ TEST(CalendarDayJson, EventsOfAllSourcesInOrderAndOneErrorPerFailingSource) {
 TEST(CalendarDayJson, AtMostTheLimitAreGivenSharedAmongTheSources) {
   constexpr std::int64_t kHour = 3'600'000;
   const auto timed = [](std::string title, std::int64_t start, bool declined = false) {
-    return calendar::Event{std::move(title), start, start + 1'000, false, declined};
+    return calendar::Event{std::move(title), start, start + 1'000, false, declined, ""};
   };
   // Every second of the day, with a declined meeting first and an all-day event last.
   std::vector<calendar::Event> flood;
   flood.push_back(timed("Declined at dawn", 0, true));
   for (int second = 0; second < 43'200; ++second) flood.push_back(timed("Tick", 8 * kHour + second * 1'000));
-  flood.push_back({"Holiday", 0, 24 * kHour, true, false});
+  flood.push_back({"Holiday", 0, 24 * kHour, true, false, ""});
   std::vector<calendar::Event> cut = flood;
   const std::size_t left_out = keep_given(cut);
   ASSERT_EQ(cut.size(), kDayEventLimit);
@@ -366,6 +416,49 @@ TEST(CalendarDayJson, AtMostTheLimitAreGivenSharedAmongTheSources) {
     shares.push_back(n);
   }
   EXPECT_EQ(shares, (std::vector<std::size_t>{66, 66, 67, 1}));
+}
+
+// The same meeting in two calendars (the same UID and start) is given once,
+// as the first source gives it, and takes one place among those given.
+TEST(CalendarDayJson, AnEventTwoSourcesShareIsGivenOnceAsTheFirstGivesIt) {
+  const auto event = [](std::string title, std::int64_t start, std::string uid, bool declined = false) {
+    return calendar::Event{std::move(title), start, start + 1'000, false, declined, std::move(uid)};
+  };
+  const std::vector<SourceDay> sources = {
+      {"Mine", {event("Review", 1'000, "review@x", true), event("Mine only", 3'000, "")}, ""},
+      {"Team", {event("Review (team)", 1'000, "review@x"), event("Review", 2'000, "review@x"), event("Lunch", 4'000, "")}, ""},
+      {"Other", {event("Lunch", 4'000, ""), event("Review", 1'000, "REVIEW@X")}, ""},
+  };
+  const std::string json = day_json({2026, 11, 24}, sources);
+  std::vector<std::string> given;
+  for (std::size_t at = json.find("{\"source\":"); at != std::string::npos; at = json.find("{\"source\":", at + 1)) {
+    const std::size_t end = json.find(",\"end\"", at);
+    if (end == std::string::npos) break;
+    given.push_back(json.substr(at, end - at));
+  }
+  EXPECT_EQ(given, (std::vector<std::string>{
+                       // The first source's, declined as it says.
+                       "{\"source\":\"Mine\",\"title\":\"Review\",\"start\":1000",
+                       // A UID compared as written, byte for byte.
+                       "{\"source\":\"Other\",\"title\":\"Review\",\"start\":1000",
+                       // Another instance of the same event: its own start.
+                       "{\"source\":\"Team\",\"title\":\"Review\",\"start\":2000",
+                       "{\"source\":\"Mine\",\"title\":\"Mine only\",\"start\":3000",
+                       // Without a UID nothing tells two events the same.
+                       "{\"source\":\"Team\",\"title\":\"Lunch\",\"start\":4000",
+                       "{\"source\":\"Other\",\"title\":\"Lunch\",\"start\":4000",
+                   }))
+      << json;
+  EXPECT_NE(json.find("\"title\":\"Review\",\"start\":1000,\"end\":2000,\"allDay\":false,\"declined\":true"), std::string::npos);
+
+  // Left out before the limit is shared: a calendar that copies another's
+  // full day takes none of its room, and nothing is counted as not shown.
+  std::vector<calendar::Event> day;
+  for (int i = 0; i < 199; ++i) day.push_back(event("Tick", 1'000 * i, "tick-" + std::to_string(i)));
+  const std::string copied = day_json({2026, 11, 24}, {{"A", day, ""}, {"Copy of A", day, ""}, {"B", {event("B's", 500, "b")}, ""}});
+  EXPECT_NE(copied.find("\"more\":0,"), std::string::npos) << copied.substr(copied.size() - 100);
+  EXPECT_EQ(copied.find("Copy of A"), std::string::npos);
+  EXPECT_NE(copied.find("\"title\":\"B's\""), std::string::npos);
 }
 
 TEST(CalendarSourceAnswer, WhatCameInsteadOfACalendarIsSaidWithoutTheBody) {
@@ -435,9 +528,10 @@ TEST(ScheduleExport, ReadBackByTheCalendarReaderWithTimesAndTitles) {
   const calendar::DayEvents day = calendar::events_on_day(ics, {2026, 3, 29}, {"Europe/Berlin", {}, {}});
   ASSERT_TRUE(day.ok()) << day.error;
   const std::vector<calendar::Event> expected = {
-      {"Deep work, part 1", blocks[0].start_ms, blocks[0].end_ms, false, false},
-      {long_title, blocks[1].start_ms, blocks[1].end_ms, false, false},
-      {"Line one", blocks[2].start_ms, blocks[2].end_ms, false, false},  // the reader keeps a title's first line
+      {"Deep work, part 1", blocks[0].start_ms, blocks[0].end_ms, false, false, "inst-1@dayloft"},
+      {long_title, blocks[1].start_ms, blocks[1].end_ms, false, false, "inst-2@dayloft"},
+      // The reader keeps a title's first line.
+      {"Line one", blocks[2].start_ms, blocks[2].end_ms, false, false, "inst-3@dayloft"},
   };
   EXPECT_EQ(day.events, expected);
 

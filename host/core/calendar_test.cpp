@@ -24,7 +24,7 @@ void PrintTo(const Event& e, std::ostream* os) {
     return std::string(text);
   };
   *os << "{\"" << e.title << "\" " << utc(e.start_ms) << " to " << utc(e.end_ms) << (e.all_day ? " all day" : "")
-      << (e.declined ? " declined" : "") << "}";
+      << (e.declined ? " declined" : "") << (e.uid.empty() ? "" : " " + e.uid) << "}";
 }
 
 namespace {
@@ -36,14 +36,20 @@ std::string fixture(const std::string& name) {
 }
 
 Event timed(std::string title, std::int64_t start, std::int64_t end, bool declined = false) {
-  return {std::move(title), start, end, false, declined};
+  return {std::move(title), start, end, false, declined, ""};
 }
-Event all_day(std::string title, std::int64_t start, std::int64_t end) { return {std::move(title), start, end, true, false}; }
+Event all_day(std::string title, std::int64_t start, std::int64_t end) { return {std::move(title), start, end, true, false, ""}; }
+
+// The events as the cases here write them: their UIDs are a test of their own.
+std::vector<Event> without_uids(std::vector<Event> events) {
+  for (Event& e : events) e.uid.clear();
+  return events;
+}
 
 std::vector<Event> events(const std::string& file, LocalDay day, const std::string& zone) {
   const DayEvents found = events_on_day(fixture(file), day, {zone, {}, {}});
   EXPECT_TRUE(found.ok()) << found.error;
-  return found.events;
+  return without_uids(found.events);
 }
 
 // The events of `file` on each case's day in `zone`, against the case's.
@@ -146,7 +152,7 @@ TEST(CalendarDay, TheDaysWindowIsEightToEightLocalTime) {
       "END:VCALENDAR\r\n";
   const DayEvents found = events_on_day(ics, {2026, 9, 6}, {"America/Santiago", {}, {}});
   ASSERT_TRUE(found.ok()) << found.error;
-  EXPECT_EQ(found.events, (std::vector<Event>{timed("Into", utc_ms(2026, 9, 6, 10), utc_ms(2026, 9, 6, 11, 1)),
+  EXPECT_EQ(without_uids(found.events), (std::vector<Event>{timed("Into", utc_ms(2026, 9, 6, 10), utc_ms(2026, 9, 6, 11, 1)),
                                               timed("Out of", utc_ms(2026, 9, 6, 22, 59), utc_ms(2026, 9, 7, 0))}));
 }
 
@@ -182,7 +188,7 @@ TEST(CalendarDay, ADamagedEventIsSkippedAndTheOthersStay) {
   ASSERT_TRUE(found.ok()) << found.error;
   // A rule it cannot read leaves the event's own start; an unknown zone reads
   // as local time; an end before the start makes a moment.
-  EXPECT_EQ(found.events, (std::vector<Event>{timed("Odd rule", utc_ms(2026, 11, 24, 9), utc_ms(2026, 11, 24, 10)),
+  EXPECT_EQ(without_uids(found.events), (std::vector<Event>{timed("Odd rule", utc_ms(2026, 11, 24, 9), utc_ms(2026, 11, 24, 10)),
                                               timed("Unknown zone", utc_ms(2026, 11, 24, 12), utc_ms(2026, 11, 24, 13)),
                                               timed("Ends before it starts", utc_ms(2026, 11, 24, 15), utc_ms(2026, 11, 24, 15)),
                                               timed("Fine", utc_ms(2026, 11, 24, 16), utc_ms(2026, 11, 24, 17))}));
@@ -342,10 +348,34 @@ TEST(CalendarDay, WallTimesInGapsAndFoldsOfFourZones) {
 TEST(CalendarDay, AllDayBoundsWhereTheClocksChangeAtMidnight) {
   const std::string ics = "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20250907\r\nSUMMARY:Spring\r\nEND:VEVENT\r\n"
                           "BEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20250405\r\nSUMMARY:Autumn\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-  EXPECT_EQ(events_on_day(ics, {2025, 9, 7}, {"America/Santiago", {}, {}}).events,
+  EXPECT_EQ(without_uids(events_on_day(ics, {2025, 9, 7}, {"America/Santiago", {}, {}}).events),
             std::vector<Event>{all_day("Spring", utc_ms(2025, 9, 7, 4), utc_ms(2025, 9, 8, 3))});
-  EXPECT_EQ(events_on_day(ics, {2025, 4, 5}, {"America/Santiago", {}, {}}).events,
+  EXPECT_EQ(without_uids(events_on_day(ics, {2025, 4, 5}, {"America/Santiago", {}, {}}).events),
             std::vector<Event>{all_day("Autumn", utc_ms(2025, 4, 5, 3), utc_ms(2025, 4, 6, 4))});
+}
+
+// Each instance carries its event's UID, by which the same meeting in two
+// calendars is told: a recurring one's instances and its overrides share it.
+TEST(CalendarDay, EachInstanceCarriesItsEventsUid) {
+  const std::string long_uid(1500, 'u');
+  const std::string ics =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+      "BEGIN:VEVENT\r\nUID:single@example.org\r\nDTSTART:20261124T080000Z\r\nDURATION:PT30M\r\nSUMMARY:Single\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:daily@example.org\r\nDTSTART:20261120T090000Z\r\nDURATION:PT30M\r\nRRULE:FREQ=DAILY\r\n"
+      "SUMMARY:Daily\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:daily@example.org\r\nRECURRENCE-ID:20261124T090000Z\r\nDTSTART:20261124T100000Z\r\n"
+      "DURATION:PT30M\r\nSUMMARY:Daily, moved\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nDTSTART:20261124T110000Z\r\nDURATION:PT30M\r\nSUMMARY:No UID\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:" + long_uid + "\r\nDTSTART:20261124T120000Z\r\nDURATION:PT30M\r\nSUMMARY:Long UID\r\nEND:VEVENT\r\n"
+      "END:VCALENDAR\r\n";
+  const auto uids = [&](LocalDay day) {
+    std::vector<std::string> found;
+    for (const Event& e : events_on_day(ics, day, {"UTC", {}, {}}).events) found.push_back(e.title + ": " + e.uid);
+    return found;
+  };
+  EXPECT_EQ(uids({2026, 11, 24}), (std::vector<std::string>{"Single: single@example.org", "Daily, moved: daily@example.org",
+                                                            "No UID: ", "Long UID: " + long_uid.substr(0, 1000)}));
+  EXPECT_EQ(uids({2026, 11, 25}), (std::vector<std::string>{"Daily: daily@example.org"}));
 }
 
 TEST(CalendarDay, ACalendarReadOnceGivesEachDayAsReadingItAgainWould) {

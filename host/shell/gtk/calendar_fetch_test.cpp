@@ -73,6 +73,9 @@ TEST_F(CalendarStoreTest, AnAnswerThatIsNotACalendarNeverReplacesTheLastGoodCopy
   Server server;
   CutShortServer cutting;
   CalendarStore& store = open();
+  // An event of its own (the cut one's would be the same meeting, shown once).
+  const std::string team = std::string(kCalendar).replace(std::string(kCalendar).find("UID:planning@"), 13, "UID:team@");
+  server.changing = team;
   ASSERT_EQ(add(subscription(server.address("/changing.ics")), "Team"), std::nullopt);
   ASSERT_EQ(add(subscription(cutting.address()), "Cut"), std::nullopt);
   ASSERT_TRUE(spin_until([&] { return idle(store); }));
@@ -102,7 +105,7 @@ TEST_F(CalendarStoreTest, AnAnswerThatIsNotACalendarNeverReplacesTheLastGoodCopy
     const std::string json = answer(kDay);
     EXPECT_NE(json.find("{\"source\":\"Team\",\"title\":\"Planning\""), std::string::npos) << c.what << json;
     EXPECT_NE(json.find("{\"source\":\"Cut\",\"title\":\"Planning\""), std::string::npos) << c.what << json;
-    EXPECT_EQ(contents(cached_copy(server.address("/changing.ics"))), kCalendar) << c.what;
+    EXPECT_EQ(contents(cached_copy(server.address("/changing.ics"))), team) << c.what;
     EXPECT_EQ(contents(cached_copy(cutting.address())), kCalendar) << c.what;
     cutting.cut = false;
   }

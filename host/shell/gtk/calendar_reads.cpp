@@ -84,7 +84,9 @@ CopyReport read_file(WorkerSide& side, const ReadPlan& plan, const std::string& 
     return report;
   }
   side.copies.insert_or_assign(plan.id, read_copy(side, plan, read.text));
-  return report_of(side, plan.id, plan.key, plan.today);
+  CopyReport report = report_of(side, plan.id, plan.key, plan.today);
+  report.file = read.identity;
+  return report;
 }
 
 CopyReport read_cached(WorkerSide& side, const ReadPlan& plan, const CopyFiles& files, std::uint64_t limit) {

@@ -11,6 +11,7 @@
 #include "core/calendar.h"
 #include "core/calendar_sources.h"
 #include "shell/gtk/calendar_worker.h"
+#include "shell/gtk/file_reads.h"
 
 namespace dayloft::gtk_shell {
 
@@ -42,6 +43,8 @@ struct CopyReport {
   // A cached copy's validators and when it was fetched, as kept beside it.
   calendars::Validators validators;
   std::optional<std::int64_t> copied_at;
+  // A file's: which file was read, by which a second name of it is known.
+  std::optional<FileIdentity> file;
 };
 
 // A file named by the user, read within `limit` bytes (never waiting on a

@@ -177,9 +177,12 @@ void CalendarStore::add(const calendars::SourceArgument& argument, const std::st
   std::vector<const CalendarSource*> known;
   for (const std::shared_ptr<CalendarSource>& source : sources_) known.push_back(source.get());
   for (const std::unique_ptr<Adding>& adding : adding_) known.push_back(adding->source.get());
+  // The same file or address however it was written; another name of a
+  // file already there (a link) is known once the file is read.
+  const std::string identity = calendars::source_identity(argument.kind, argument.location);
   for (const CalendarSource* source : known) {
-    if (source->kind == argument.kind && source->location == argument.location) {
-      return done(source->title().title + " is already among the calendars");
+    if (source->kind == argument.kind && calendars::source_identity(source->kind, source->location) == identity) {
+      return done(calendars::already_added(source->title().title));
     }
   }
   std::shared_ptr<CalendarSource> source = make_source(argument.kind, argument.location, label);
@@ -215,6 +218,12 @@ void CalendarStore::added_file(CalendarSource* added, CopyReport report) {
   adding_.erase(at);
   const std::shared_ptr<CalendarSource>& source = adding->source;
   if (!report.refusal.empty()) return adding->done(report.refusal);
+  for (const std::shared_ptr<CalendarSource>& known : sources_) {
+    if (known->kind == SourceKind::kFile && known->file && known->file == report.file) {
+      worker_.post([id = source->id](WorkerSide& side) { forget_copy(side, id, std::nullopt); });
+      return adding->done(calendars::already_added(known->title().title));
+    }
+  }
   sources_.push_back(source);
   if (!save()) {
     sources_.pop_back();
@@ -269,6 +278,7 @@ void CalendarStore::took_copy(CalendarSource& source, CopyReport report) {
   source.has_copy = report.has_copy;
   source.copy_problem = std::move(report.problem);
   source.too_costly = report.too_costly;
+  if (report.file) source.file = report.file;
   source.days.forget();
   source.events_today = 0;
   if (source.has_copy && source.copy_problem.empty()) {

@@ -28,6 +28,7 @@
 #include "core/calendar.h"
 #include "core/calendar_sources.h"
 #include "shell/gtk/calendar_worker.h"
+#include "shell/gtk/file_reads.h"
 #include "shell/gtk/gobject_ptr.h"
 
 namespace dayloft::gtk_shell {
@@ -57,6 +58,8 @@ struct CalendarSource {
   bool too_costly = false;
   // Today's events in the copy, for the window.
   int events_today = 0;
+  // A file's: which file it was last read from (none before it is read).
+  std::optional<FileIdentity> file;
   bool fetching = false;  // from the request until the worker has judged the answer
   bool reading = false;   // the worker has a read of the file or cached copy to do
   bool held = false;      // left unread: calendars are paused (see CalendarStore::paused)

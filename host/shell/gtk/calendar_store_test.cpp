@@ -18,10 +18,12 @@
 namespace dayloft::gtk_shell::testing {
 namespace {
 
-// kCalendar with `extra` lines in its event and the title `title`.
+// kCalendar with `extra` lines in its event and the title `title`; another
+// title makes another event (its own UID), which two calendars both show.
 std::string calendar_with(const std::string& extra, const std::string& title = "Planning") {
   std::string text = kCalendar;
   text.replace(text.find("SUMMARY:Planning"), 16, "SUMMARY:" + title + "\r\n" + extra + "X-TEST:1");
+  if (title != "Planning") text.replace(text.find("UID:planning@"), 13, "UID:" + title + "@");
   return text;
 }
 
@@ -66,9 +68,12 @@ TEST_F(CalendarStoreTest, ABrokenSourceIsOneErrorBesideTheWorkingOnes) {
   EXPECT_EQ(store.sources()[0]->problem(), "");
   expect_secret_kept(store);
 
-  // A file that changes on disk is read again: the broken one mended.
+  // A file that changes on disk is read again: the broken one mended (with
+  // an event of its own: the same one as good.ics's would be shown once).
   const int before = changes_;
-  file("broken.ics", std::string(kCalendar));
+  std::string mended = kCalendar;
+  mended.replace(mended.find("UID:planning@"), 13, "UID:mended@");
+  file("broken.ics", mended);
   ASSERT_TRUE(spin_until([&] { return changes_ > before && store.sources()[1]->problem().empty(); }));
   EXPECT_TRUE(store.sources()[1]->has_copy);
   EXPECT_EQ(count(answer(kDay), "\"title\":\"Planning\""), 2u);
@@ -80,7 +85,7 @@ TEST_F(CalendarStoreTest, SourcesAreKeptAcrossRunsAndRemovedWithTheirCopies) {
   const std::string good = file("good.ics", kCalendar);
   ASSERT_EQ(add(file_source(good), "Work"), std::nullopt);
   ASSERT_EQ(add(subscription(server.address("/cal.ics"))), std::nullopt);
-  EXPECT_EQ(add(file_source(good)), "Work is already among the calendars");
+  EXPECT_EQ(add(file_source(good)), "\u201CWork\u201D is already among your calendars");
   EXPECT_NE(add(file_source(join_path(folder_, "missing.ics"))).value_or("").find("the file cannot be read"),
             std::string::npos);
   ASSERT_TRUE(spin_until([&] { return idle(store); }));
@@ -99,6 +104,84 @@ TEST_F(CalendarStoreTest, SourcesAreKeptAcrossRunsAndRemovedWithTheirCopies) {
   CalendarStore& third = open();
   ASSERT_EQ(third.sources().size(), 1u);
   EXPECT_EQ(third.sources()[0]->label, "Work");
+}
+
+// The same file or address given again, however it is written or
+// reached, is refused with the title the window shows for the one there;
+// another file or address (a copy of the file, another scheme) is not.
+TEST_F(CalendarStoreTest, TheSameFileOrAddressAgainIsRefusedHoweverWritten) {
+  Server server;
+  CalendarStore& store = open();
+  const std::string good = file("good.ics", kCalendar);
+  ASSERT_EQ(add(file_source(good), "Work"), std::nullopt);
+  const std::string cal = server.address("/cal.ics");
+  ASSERT_EQ(add(subscription(cal), "Team"), std::nullopt);
+  ASSERT_EQ(symlink(good.c_str(), join_path(folder_, "link.ics").c_str()), 0);
+  ASSERT_EQ(link(good.c_str(), join_path(folder_, "hard.ics").c_str()), 0);
+  ASSERT_EQ(symlink(folder_.c_str(), join_path(folder_, "here").c_str()), 0);
+  ASSERT_EQ(g_mkdir(join_path(folder_, "sub").c_str(), 0700), 0);
+  const std::string work = "\u201CWork\u201D is already among your calendars";
+  const std::string team = "\u201CTeam\u201D is already among your calendars";
+  const std::string at = cal.substr(0, cal.find("/cal.ics"));  // http://127.0.0.1:PORT/TOKEN
+  struct Case {
+    std::string argument;
+    std::optional<std::string> refusal;
+  };
+  const std::vector<Case> cases = {
+      {folder_ + "/./good.ics", work},
+      {folder_ + "/sub/../good.ics", work},
+      {"file://" + good, work},
+      {join_path(folder_, "link.ics"), work},
+      {join_path(folder_, "hard.ics"), work},
+      {join_path(folder_, "here/good.ics"), work},
+      {"HTTP://127.0.0.1" + at.substr(16) + "/%63al.ics#today", team},
+      {at + "/./x/../cal.ics", team},
+      // Positive controls: these are other sources.
+      {file("copy.ics", kCalendar), std::nullopt},
+      {at + "/cal.ics?other", std::nullopt},
+      {"webcal://" + at.substr(7) + "/cal.ics", std::nullopt},  // https://, which is not http://
+  };
+  for (const Case& c : cases) {
+    calendars::SourceArgument argument = calendars::read_source_argument(c.argument);
+    EXPECT_EQ(add(argument), c.refusal) << c.argument;
+  }
+  EXPECT_EQ(store.sources().size(), 5u);
+  expect_secret_kept(store);
+
+  // Two names of one file added at once: the first is added once read, the
+  // second refused then; its copy is let go of.
+  const std::string slow = file("slow.ics", calendar_with("X-TEST-GATE:1\r\n", "Slow"));
+  ASSERT_EQ(symlink(slow.c_str(), join_path(folder_, "slow-link.ics").c_str()), 0);
+  log_->close_gate();
+  std::vector<std::optional<std::string>> outcomes;
+  for (const std::string& name : {slow, join_path(folder_, "slow-link.ics")}) {
+    store.add(file_source(name), "Slow", [&](std::optional<std::string> problem) { outcomes.push_back(problem); });
+  }
+  ASSERT_TRUE(spin_until([&] { return log_->read(&ReaderLog::at_gate) == 1; }));
+  log_->open_gate();
+  ASSERT_TRUE(spin_until([&] { return outcomes.size() == 2; }));
+  EXPECT_EQ(outcomes, (std::vector<std::optional<std::string>>{std::nullopt, "\u201CSlow\u201D is already among your calendars"}));
+  EXPECT_EQ(store.sources().size(), 6u);
+  EXPECT_EQ(count(answer(kDay), "\"title\":\"Slow\""), 1u);
+}
+
+// The same meeting in two calendars (one UID, one start) is shown once, as
+// the first calendar gives it; the window still counts it in each.
+TEST_F(CalendarStoreTest, AnEventInTwoCalendarsIsShownOnceAndCountedInEach) {
+  CalendarStore& store = open();
+  const std::string mine = today_calendar("Stand-up");
+  std::string shared = mine;
+  shared.replace(shared.find("SUMMARY:Stand-up"), 16, "SUMMARY:Stand-up (team)");
+  ASSERT_EQ(add(file_source(file("mine.ics", mine)), "Mine"), std::nullopt);
+  ASSERT_EQ(add(file_source(file("team.ics", shared)), "Team"), std::nullopt);
+  const std::string json = answer(local_today());
+  EXPECT_EQ(count(json, "\"title\""), 1u) << json;
+  EXPECT_NE(json.find("\"source\":\"Mine\",\"title\":\"Stand-up\""), std::string::npos) << json;
+  EXPECT_EQ(store.sources()[0]->events_today, 1);
+  EXPECT_EQ(store.sources()[1]->events_today, 1);
+  // Removed from the first, it is the second's.
+  store.remove(0);
+  EXPECT_NE(answer(local_today()).find("\"source\":\"Team\",\"title\":\"Stand-up (team)\""), std::string::npos);
 }
 
 // The reason is the system's: GLib's own message would name the temporary
@@ -289,7 +372,7 @@ TEST_F(CalendarStoreTest, AStartAfterADeathInAReadReadsNothingUntilResumed) {
   open();
   const std::string team = file("team.ics", calendar_with("", "Team meeting"));
   ASSERT_EQ(add(file_source(team), "Team"), std::nullopt);
-  ASSERT_EQ(add(file_source(file("work.ics", kCalendar)), "Work"), std::nullopt);
+  ASSERT_EQ(add(file_source(file("work.ics", calendar_with("", "Work meeting"))), "Work"), std::nullopt);
   ASSERT_EQ(add(subscription(server.address("/cal.ics")), "Shared"), std::nullopt);
   ASSERT_TRUE(spin_until([&] { return idle(*store_); }));
   store_.reset();
@@ -313,7 +396,7 @@ TEST_F(CalendarStoreTest, AStartAfterADeathInAReadReadsNothingUntilResumed) {
     if (start == 0) {
       // A calendar added meanwhile is read (its marker comes and goes) and
       // the pause stays.
-      ASSERT_EQ(add(file_source(file("new.ics", kCalendar)), "New"), std::nullopt);
+      ASSERT_EQ(add(file_source(file("new.ics", calendar_with("", "New meeting"))), "New"), std::nullopt);
       EXPECT_EQ(log_->read(&ReaderLog::reads), reads + 1);
       EXPECT_NE(store.paused(), nullptr);
     }

@@ -62,6 +62,7 @@ FileRead read_regular_file(const std::string& path, std::uint64_t limit) {
     read.text.append(buffer, static_cast<std::size_t>(got));
   }
   read.outcome = FileRead::Outcome::kRead;
+  read.identity = FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
   return read;
 }
 

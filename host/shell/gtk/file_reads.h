@@ -5,9 +5,18 @@
 // /dev/zero, a FIFO that no one writes, or a file that grows while it is
 // read; none of these may hold the app or fill its memory.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace dayloft::gtk_shell {
+
+// Which file was read, links followed: two names of one file (a link, a
+// hard link, a path through a linked folder) give the same.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
 
 struct FileRead {
   enum class Outcome {
@@ -19,6 +28,7 @@ struct FileRead {
   Outcome outcome = Outcome::kUnreadable;
   std::string text;
   std::string problem;
+  std::optional<FileIdentity> identity;  // of the file read, when read
 };
 
 // Reads the file at `path` (a link is followed) when it is a regular file of

@@ -1,4 +1,4 @@
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { isSameDay } from 'date-fns';
 import { useTaskContext } from '../../store/TaskProvider';
 import { sortTimeBlocksByStart, timeBlocksOnDay } from '../../store/timeBlocks';
@@ -6,13 +6,13 @@ import type { Instant, TimeBlock } from '../../store/types';
 import { SCHEDULE_FIRST_HOUR, SCHEDULE_LAST_HOUR, blockCovers } from '../../store/scheduleDay';
 import { DragDropPreview } from './DropPreview';
 import { DEFAULT_HOUR_HEIGHT, HOURS_SHOWN, buildTimeSlots, gridHeight, offsetOfDate } from './geometry';
-import { TimeBlockView } from './TimeBlockView';
+import { TimeBlockView, blockNeed } from './TimeBlockView';
 import { TimeSlot } from './TimeSlot';
 import { useScheduleClock } from './useScheduleClock';
 import { useDisplayedDay } from '../displayedDay';
 import { timedMeetings, useCalendarEvents, type CalendarEvent } from '../calendarEvents';
 import { MeetingView, shownSpan } from './MeetingView';
-import { WHOLE_WIDTH, layoutSchedule, type Lane, type Span } from './meetingLayout';
+import { layoutSchedule, type Lane, type MeetingLane, type Span } from './meetingLayout';
 import { useDragSelector } from '../dnd/dragSession';
 import { isBlockPayload } from '../dnd/payload';
 import { inReadingOrder, useRemoveBlock } from './scheduleOrder';
@@ -45,30 +45,59 @@ export function blocksInDrawingOrder(blocks: readonly TimeBlock[], shownDay: Dat
 interface PlacedMeeting {
   meeting: CalendarEvent;
   span: Span;
-  lane: Lane;
+  lane: MeetingLane;
 }
 
 /**
  * The shown day's meetings with the part of each that the schedule shows,
- * and the lanes of meetings and blocks side by side (see meetingLayout).
+ * and the lanes of meetings and blocks side by side (see meetingLayout) in a
+ * grid `width` px wide.
  */
 export function placeMeetings(
   events: readonly CalendarEvent[],
   blocks: readonly TimeBlock[],
   shownDay: Date,
+  width: number,
 ): { meetings: PlacedMeeting[]; blockLanes: Map<string, Lane> } {
   const shown = timedMeetings(events)
     .map((meeting) => ({ meeting, span: shownSpan(meeting, shownDay) }))
     .filter((m): m is { meeting: CalendarEvent; span: Span } => m.span !== null);
+  // A block's need is measured only where a meeting may stand beside it.
   const layout = layoutSchedule(
     shown.map((m) => m.span),
-    blocks.map((b) => ({ startMs: b.startTimeMs, endMs: b.endTimeMs })),
+    blocks.map((b) => ({ startMs: b.startTimeMs, endMs: b.endTimeMs, need: shown.length > 0 ? blockNeed(b) : 0 })),
+    width,
   );
   const blockLanes = new Map<string, Lane>();
   blocks.forEach((b, i) => {
-    if (layout.blocks[i] !== WHOLE_WIDTH) blockLanes.set(b.instanceId, layout.blocks[i]);
+    const lane = layout.blocks[i];
+    if (lane) blockLanes.set(b.instanceId, lane);
   });
   return { meetings: shown.map((m, i) => ({ ...m, lane: layout.meetings[i] })), blockLanes };
+}
+
+/** The grid's width in the page's 240 px column: what the lanes are laid out in until it is measured. */
+export const GRID_WIDTH = 170;
+
+/** The width of `element` in px, followed as it changes; GRID_WIDTH until it is known. */
+function useWidth(element: RefObject<HTMLElement | null>): number {
+  const [width, setWidth] = useState(GRID_WIDTH);
+  useEffect(() => {
+    const el = element.current;
+    if (!el || typeof ResizeObserver === 'undefined') return;
+    // Whole pixels, rounded down: under a text scale the grid can be a
+    // fraction of a pixel narrower than its clientWidth says, which would cut
+    // the border of the rightmost lane.
+    const measure = () => {
+      const measured = Math.floor(el.getBoundingClientRect().width);
+      if (measured > 0) setWidth(measured);
+    };
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [element]);
+  return width;
 }
 
 function hourLabel(hour: number): string {
@@ -95,7 +124,9 @@ export function DailySchedule() {
     [scheduledTasks, shownDay, now, dragged],
   );
   const events = useCalendarEvents(shownDay);
-  const { meetings, blockLanes } = useMemo(() => placeMeetings(events, blocks, shownDay), [events, blocks, shownDay]);
+  const grid = useRef<HTMLDivElement>(null);
+  const gridWidth = useWidth(grid);
+  const { meetings, blockLanes } = useMemo(() => placeMeetings(events, blocks, shownDay, gridWidth), [events, blocks, shownDay, gridWidth]);
   const lineTop = presentLineOffset(now, shownDay, hourHeight);
   const section = useRef<HTMLElement>(null);
   const removeBlock = useRemoveBlock(blocks, unscheduleTask, section);
@@ -162,7 +193,7 @@ export function DailySchedule() {
       </h2>
       <div className={styles.body}>
         {labelColumn}
-        <div className={styles.grid} style={{ height: gridHeight(hourHeight) }} data-testid="schedule-grid">
+        <div ref={grid} className={styles.grid} style={{ height: gridHeight(hourHeight) }} data-testid="schedule-grid">
           {gridLines}
           <div className={styles.slots}>
             {TIME_SLOTS.map((slot) => (

@@ -9,6 +9,7 @@ import { pageEdgeScroller } from '../dnd/edgeAutoScroll';
 import { useDraggable } from '../dnd/layer';
 import { blockPayload } from '../dnd/payload';
 import type { Lane } from './meetingLayout';
+import { BLOCK_TITLE, RANGE_TEXT, firstWord, textWidth } from './textWidth';
 import styles from './TimeBlockView.module.css';
 import { classNames } from '../../theme/classNames';
 
@@ -16,7 +17,7 @@ export interface TimeBlockViewProps {
   timeBlock: TimeBlock;
   hourHeight: number;
   /** The part of the column's width it takes beside meetings at its time; the whole width without. */
-  lane?: Lane;
+  lane?: Lane | null;
   /** Whether it holds the present moment: it is drawn above the blocks it overlaps. */
   raised?: boolean;
   /** `byPointer` when its cross was pressed with a pointer rather than from the keyboard. */
@@ -31,6 +32,31 @@ function asDate(value: unknown, ms: number): Date {
   return value instanceof Date && !Number.isNaN(value.getTime()) ? value : new Date(ms);
 }
 
+
+/** A block shorter than this many px has no room for its padding above its one line. */
+const SHORT_HEIGHT = 30;
+
+/** Its border and padding left and right beside meetings (see `.narrow` in the style sheet). */
+const NARROW_CHROME = 2 * (1 + 5);
+
+/** The range text of a block of `minutes` from `start` to `end`, when it shows one. */
+function rangeTextOf(start: Date, end: Date, minutes: number): string | null {
+  return minutes > DEFAULT_DURATION_MINUTES ? formatTimeRange(clockTimeOf(start), clockTimeOf(end)) : null;
+}
+
+/**
+ * The width in px a block needs beside meetings: its time range whole on
+ * its line, and the first word of its title whole, so that its first line
+ * starts as the user wrote it.
+ */
+export function blockNeed(block: Pick<TimeBlock, 'task' | 'startTimeMs' | 'endTimeMs'>): number {
+  const start = new Date(block.startTimeMs);
+  const end = new Date(block.endTimeMs);
+  const range = rangeTextOf(start, end, Math.round((block.endTimeMs - block.startTimeMs) / MINUTE_MS));
+  const text = Math.max(range ? textWidth(range, RANGE_TEXT) : 0, textWidth(firstWord(block.task.content), BLOCK_TITLE));
+  // A pixel more: a fractional width rounded down by the engine must not cut it.
+  return Math.ceil(text) + NARROW_CHROME + 1;
+}
 
 /** Lines of text a block or preview of `minutes` shows: 1, 2 or 3. */
 export function textLineClass(minutes: number): string {
@@ -178,7 +204,8 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
     task.isGoal && styles.goal,
     resizing && styles.resizing,
     isDragging && styles.hidden,
-    lane && lane.width < 1 && styles.narrow,
+    lane && styles.narrow,
+    height < SHORT_HEIGHT && styles.short,
   );
 
   return (
@@ -192,7 +219,7 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
         top,
         height,
         zIndex: isDragging || resizing ? 110 : raised ? 11 : 10,
-        ...(lane && { left: `${lane.left * 100}%`, right: 'auto', width: `${lane.width * 100}%` }),
+        ...(lane && { left: lane.left, right: 'auto', width: lane.width }),
       }}
       data-instance-id={instanceId}
       data-testid="time-block"
@@ -213,7 +240,7 @@ export const TimeBlockView = memo(function TimeBlockView({ timeBlock, hourHeight
           content={task.content}
           completed={isCompleted(task)}
           minutes={minutes}
-          rangeText={minutes > DEFAULT_DURATION_MINUTES ? formatTimeRange(clockTimeOf(start), clockTimeOf(shownEnd)) : null}
+          rangeText={rangeTextOf(start, shownEnd, minutes)}
           showBadge={resizing}
           onRemove={onRemove}
         />

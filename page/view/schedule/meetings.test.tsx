@@ -9,7 +9,8 @@ import { TodayNowCard } from '../NowCard';
 import { CALENDARS_CHANGED_EVENT } from '../calendarEvents';
 import { displayedDay } from '../displayedDay';
 import { renderWithStore, storageWith, timeBlock } from '../testSupport';
-import { meetingName, titleLines } from './MeetingView';
+import { meetingLines, meetingName } from './MeetingView';
+import { HOVER_DELAY_MS } from '../Tooltip';
 
 // The user's meetings on the schedule, in Europe/Berlin (the view tests'
 // zone), with the host's answers for each day given by the test.
@@ -94,8 +95,36 @@ describe('meetings on the schedule', () => {
     const meeting = screen.getByRole('group', { name: 'Meeting, Design review, 9:30 - 10:15AM' });
     expect(meeting.tabIndex).toBe(0);
     expect(meeting.textContent).toBe('Design review9:30 - 10:15AM');
-    expect(meeting.title).toBe('Design review\n9:30 - 10:15AM\nWork');
     expect(meetingName({ title: '  ', startMs: at(10, 9, 5), endMs: at(10, 13, 45) })).toBe('Meeting, Untitled, 9:05AM - 1:45PM');
+  });
+
+  it('tells its title, times and calendar in a tooltip after the pointer rests on it and at once on focus; Escape, leaving and blur close it', async () => {
+    answers['2026-03-10'] = [{ title: 'Design review', start: at(10, 9, 30), end: at(10, 10, 15) }];
+    await renderPlanner(at(10, 7));
+    const meeting = meetings()[0];
+    const tip = () => screen.queryByTestId('meeting-tooltip')?.textContent ?? null;
+    const said = 'Design review9:30 - 10:15AMWork';
+
+    fireEvent.pointerEnter(meeting, { pointerType: 'mouse' });
+    act(() => vi.advanceTimersByTime(HOVER_DELAY_MS - 1));
+    expect(tip()).toBeNull();
+    act(() => vi.advanceTimersByTime(1));
+    expect(tip()).toBe(said);
+    // Hidden from assistive technology: the meeting's name says it already.
+    expect(screen.getByTestId('meeting-tooltip').getAttribute('aria-hidden')).toBe('true');
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(tip()).toBeNull();
+    fireEvent.pointerLeave(meeting);
+    // A pointer that passes by opens nothing.
+    fireEvent.pointerEnter(meeting, { pointerType: 'mouse' });
+    fireEvent.pointerLeave(meeting);
+    act(() => vi.advanceTimersByTime(HOVER_DELAY_MS * 2));
+    expect(tip()).toBeNull();
+
+    act(() => meeting.focus());
+    expect(tip()).toBe(said);
+    act(() => meeting.blur());
+    expect(tip()).toBeNull();
   });
 
   it('is read and reached with Tab among the blocks in time order', async () => {
@@ -138,22 +167,34 @@ describe('meetings on the schedule', () => {
     fireEvent.keyDown(drag, { code: 'Escape', key: 'Escape' });
   });
 
-  it('stands beside a block at its time; a block at another time keeps the whole width', async () => {
+  it('stands beside a block at its time, collapsing to markers where its lane has no room for a title; a block at another time keeps the whole width', async () => {
     answers['2026-03-10'] = [
+      { title: 'Alone', start: at(10, 8), end: at(10, 9) },
+      { title: 'Beside', start: at(10, 12), end: at(10, 13) },
       { title: 'One', start: at(10, 10), end: at(10, 11) },
       { title: 'Two', start: at(10, 10, 30), end: at(10, 11, 30) },
-      { title: 'Three', start: at(10, 11), end: at(10, 12) },
+      { title: 'Three', start: at(10, 11), end: at(10, 11, 45) },
     ];
-    await renderPlanner(at(10, 7), [timeBlock('beside', at(10, 9, 30), at(10, 10, 30)), timeBlock('alone', at(10, 14), at(10, 15))]);
-    const lanes = meetings().map((m) => [m.getAttribute('aria-label')!.split(',')[1].trim(), m.style.left, m.style.width]);
-    expect(lanes).toEqual([
-      ['One', '33.33333333333333%', '33.33333333333333%'],
-      ['Two', '66.66666666666666%', '33.33333333333333%'],
-      ['Three', '33.33333333333333%', '33.33333333333333%'],
+    await renderPlanner(at(10, 7), [
+      timeBlock('lunch', at(10, 12), at(10, 13)),
+      timeBlock('crowded', at(10, 9, 30), at(10, 10, 30)),
+      timeBlock('free', at(10, 14), at(10, 15)),
     ]);
+    const lanes = meetings().map((m) => [m.getAttribute('aria-label')!.split(',')[1].trim(), m.style.left, m.style.width, m.hasAttribute('data-collapsed')]);
+    expect(lanes).toEqual([
+      ['Alone', '0px', '170px', false],
+      // Two lanes beside the block have a marker's room each; the third meeting takes the first lane back.
+      ['One', '142px', '14px', true],
+      ['Two', '156px', '14px', true],
+      ['Three', '142px', '14px', true],
+      ['Beside', '107px', '63px', false],
+    ]);
+    // A marker shows no text of its own; its name and tooltip tell it.
+    expect(meetings()[1].textContent).toBe('');
     const card = (id: string) => document.querySelector<HTMLElement>(`[data-instance-id="${id}-1"]`)!;
-    expect([card('beside').style.left, card('beside').style.width]).toEqual(['0%', '33.33333333333333%']);
-    expect([card('alone').style.left, card('alone').style.width]).toEqual(['', '']);
+    expect([card('crowded').style.left, card('crowded').style.width]).toEqual(['0px', '140px']);
+    expect([card('lunch').style.left, card('lunch').style.width]).toEqual(['0px', '105px']);
+    expect([card('free').style.left, card('free').style.width]).toEqual(['', '']);
   });
 
   it('follows the displayed day and the host’s word that a calendar changed', async () => {
@@ -172,16 +213,19 @@ describe('meetings on the schedule', () => {
   });
 });
 
-describe('a meeting’s title', () => {
-  it.each([
-    [15, 1],
-    [27, 1],
-    [30, 1],
-    [45, 2],
-    [60, 3],
-    [180, 11],
-  ])('in a meeting %i px high takes up to %i lines above its time range', (height, lines) => {
-    expect(titleLines(height)).toBe(lines);
+describe('a meeting’s lines', () => {
+  // In the view tests' estimate of the font, 6.2 px a character at 10 px:
+  // "10 - 10:30AM" is 74 px, its pieces "10 -" and "10:30AM" 25 and 43.
+  it.each<[string, string, number, number, { title: number; range: 0 | 1 | 2 }]>([
+    ['a quarter hour: its title alone', '10 - 10:15AM', 100, 15, { title: 1, range: 0 }],
+    ['half an hour, wide: a title line and the range', '10 - 10:30AM', 100, 30, { title: 1, range: 1 }],
+    ['an hour, wide: the title takes what the range leaves', '10 - 11AM', 100, 60, { title: 3, range: 1 }],
+    ['an hour, narrow: the range breaks after its dash', '10 - 10:30AM', 60, 60, { title: 2, range: 2 }],
+    ['half an hour, narrow: no room for two range lines and a title, so no range', '10 - 10:30AM', 60, 30, { title: 1, range: 0 }],
+    ['too narrow for a piece of the range: no range', '10 - 10:30AM', 40, 60, { title: 4, range: 0 }],
+    ['three hours: many lines of title', '1 - 4PM', 100, 180, { title: 11, range: 1 }],
+  ])('%s', (_name, range, width, height, lines) => {
+    expect(meetingLines(range, width, height)).toEqual(lines);
   });
 });
 
