@@ -157,6 +157,17 @@ describeInEachEngine(
       { what: 'one meeting, a quarter hour’s block', task: 'd', range: null, meetings: ['Quick sync'] },
     ];
 
+    it('meetings with no block beside them keep every word of their titles inside their cards', async () => {
+      await app.seed(CROWD_TASKS);
+      await app.waitFor(async () => (await app.count('[data-testid="meeting"]')) === 7, 'the meetings to be shown', 20_000);
+      const titles = cases.flatMap((c) => c.meetings);
+      const crowd = await app.run(readCrowd, '[data-testid="meeting"]', titles);
+      // "Interview:" is wider than a third of the column: it ends in an ellipsis at the card's edge.
+      expect(crowd.meetings.map((m) => [m.name.split(', ')[1], m.collapsed, m.title?.broken])).toEqual(
+        titles.map((t) => [t, false, []]),
+      );
+    });
+
     it('each block keeps its first line and range whole, no meeting title breaks inside a word, and a marker tells its meeting on hover, focus and by name', async () => {
       await app.seed(CROWD_TASKS, [
         { task: CROWD_TASKS[0], start: '09:00', end: '10:00' },

@@ -6,7 +6,7 @@ import { classNames } from '../../theme/classNames';
 import { clockTimeOf, formatTimeRange } from './formatTimeRange';
 import { offsetOfDate } from './geometry';
 import type { MeetingLane } from './meetingLayout';
-import { RANGE_TEXT, textWidth } from './textWidth';
+import { MEETING_TITLE, RANGE_TEXT, fitWords, textWidth } from './textWidth';
 import styles from './MeetingView.module.css';
 
 /** "10 - 10:30AM": a meeting's times, as the schedule writes every time range. */
@@ -106,7 +106,7 @@ export const MeetingView = memo(function MeetingView({ meeting, span, lane, hour
       {lines && (
         <>
           <div className={styles.title} style={{ WebkitLineClamp: lines.title }} aria-hidden="true">
-            {meeting.title}
+            {fitWords(meeting.title, lane.width - PADDING_X - 1, MEETING_TITLE)}
           </div>
           {lines.range > 0 && (
             // Two pieces that each stay whole: the range breaks after its dash, if anywhere.

@@ -57,3 +57,24 @@ export function textWidth(text: string, style: TextStyle): number {
 export function firstWord(text: string): string {
   return text.trim().split(/\s+/, 1)[0] ?? '';
 }
+
+/**
+ * `text` with each word that is wider than `room` px cut to what fits before
+ * an ellipsis ("Interview:" in 40 px: "Inte…"), at least one character of it.
+ * A line breaks only between words, so a word wider than its line would run
+ * past the card's edge and be cut mid-letter there; cut like this, it ends
+ * where the room does and says that it goes on.
+ */
+export function fitWords(text: string, room: number, style: TextStyle): string {
+  return text
+    .split(/(\s+)/)
+    .map((part, i) => {
+      if (i % 2 === 1) return ' ';
+      if (textWidth(part, style) <= room) return part;
+      const chars = Array.from(part);
+      let kept = 1;
+      while (kept < chars.length - 1 && textWidth(`${chars.slice(0, kept + 1).join('')}…`, style) <= room) kept++;
+      return `${chars.slice(0, kept).join('')}…`;
+    })
+    .join('');
+}
