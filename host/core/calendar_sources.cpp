@@ -9,6 +9,7 @@
 
 #include "core/app_address.h"
 #include "core/ascii.h"
+#include "core/civil_time.h"
 #include "core/backups.h"
 #include "core/glib_fence.h"
 
@@ -483,23 +484,10 @@ void add_line(std::string& out, const std::string& line) {
 }
 
 std::string utc_stamp(std::int64_t ms) {
-  // Days from the civil date algorithm, so that no time zone is involved.
-  std::int64_t seconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
-  std::int64_t days = seconds / 86400;
-  std::int64_t rest = seconds % 86400;
-  if (rest < 0) rest += 86400, --days;
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t doe = days - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  // The civil date of the instant in UTC, so that no time zone is involved.
+  const calendar::Wall w = calendar::wall_from_seconds(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
   char text[32];
-  std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", year, month, day, static_cast<int>(rest / 3600),
-                static_cast<int>(rest % 3600 / 60), static_cast<int>(rest % 60));
+  std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", w.year, w.month, w.day, w.hour, w.minute, w.second);
   return text;
 }
 

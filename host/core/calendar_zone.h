@@ -13,35 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/civil_time.h"
+
 namespace dayloft::calendar {
 
-// A date and time of day, in no zone.
-struct Wall {
-  int year = 1970;
-  int month = 1;  // 1 to 12
-  int day = 1;    // 1 to 31
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  friend auto operator<=>(const Wall&, const Wall&) = default;
-};
-
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-constexpr std::int64_t days_from_civil(std::int64_t y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-// Seconds of a wall time counted as if it were UTC: differences between wall
-// times, and a wall time plus a number of seconds.
-constexpr std::int64_t wall_seconds(const Wall& w) {
-  return days_from_civil(w.year, w.month, w.day) * 86400 + w.hour * 3600 + w.minute * 60 + w.second;
-}
-Wall wall_from_seconds(std::int64_t seconds);
 inline Wall add_seconds(const Wall& w, std::int64_t seconds) { return wall_from_seconds(wall_seconds(w) + seconds); }
 inline Wall date_only(Wall w) {
   w.hour = w.minute = w.second = 0;

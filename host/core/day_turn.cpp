@@ -3,6 +3,8 @@
 #include <ctime>
 #include <tuple>
 
+#include "core/civil_time.h"
+
 namespace dayloft {
 namespace {
 
@@ -19,16 +21,6 @@ std::string grouped(std::size_t count) {
   return text;
 }
 
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-std::int64_t days_from_civil(int year, int month, int day) {
-  const int y = year - (month <= 2 ? 1 : 0);
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = static_cast<int>(y - era * 400);
-  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 bool before(LocalDay a, LocalDay b) { return std::tie(a.year, a.month, a.day) < std::tie(b.year, b.month, b.day); }
 
 }  // namespace
@@ -38,7 +30,7 @@ std::string short_day_name(LocalDay day) {
   static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   if (day.month < 1 || day.month > 12) return {};
-  const std::int64_t days = days_from_civil(day.year, day.month, day.day);
+  const std::int64_t days = calendar::days_from_civil(day.year, day.month, day.day);
   const auto weekday = static_cast<std::size_t>(((days % 7) + 7) % 7);
   return std::string(kWeekdays[weekday]).append(" ").append(std::to_string(day.day)).append(" ").append(kMonths[day.month - 1]);
 }

@@ -1,5 +1,7 @@
 #include "core/day_turn.h"
 
+#include "core/civil_time.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -66,14 +68,7 @@ class InZone {
 };
 
 std::int64_t utc(int year, int month, int day, int hour, int minute = 0, int second = 0) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return timegm(&t);
+  return calendar::wall_seconds({year, month, day, hour, minute, second});
 }
 
 struct TurnCase {
