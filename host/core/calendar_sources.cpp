@@ -436,6 +436,7 @@ EventsRequest read_events_request(std::string_view url, std::string_view origin)
   if (!address || address->path != kEventsPath) return request;
   request.matches = true;
   for (const auto& [name, value] : query_pairs(address->query)) {
+    if (name == "shown") request.shown = value == "1";
     if (name != "day") continue;
     // backup_file_day checks a "YYYY-MM-DD" date down to the month's length.
     const std::optional<LocalDay> day = backup_file_day(std::string(value) + ".json");

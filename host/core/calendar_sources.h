@@ -242,6 +242,9 @@ std::string day_json(calendar::LocalDay day, const std::vector<SourceDay>& sourc
 struct EventsRequest {
   bool matches = false;                   // whether the address is the events address at all
   std::optional<calendar::LocalDay> day;  // the day, when the query names a real one
+  // Whether it is for the day the page displays ("&shown=1"), as against
+  // today's, which the page reads for the NOW card whatever it displays.
+  bool shown = false;
 };
 inline constexpr std::string_view kEventsPath = "/calendar/events";
 EventsRequest read_events_request(std::string_view url, std::string_view origin);

@@ -514,6 +514,13 @@ TEST(CalendarEventsRequest, TheDayOnTheAppsOwnOrigin) {
   EXPECT_EQ(calendars_changed_script(), "window.dispatchEvent(new CustomEvent(\"dayloft-calendars-changed\"));");
 }
 
+TEST(CalendarEventsRequest, TheDayThePageDisplaysIsMarkedShown) {
+  constexpr std::string_view origin = "dayloft://localhost";
+  EXPECT_TRUE(read_events_request("dayloft://localhost/calendar/events?day=2026-03-29&shown=1", origin).shown);
+  EXPECT_FALSE(read_events_request("dayloft://localhost/calendar/events?day=2026-03-29", origin).shown);
+  EXPECT_FALSE(read_events_request("dayloft://localhost/calendar/events?day=2026-03-29&shown=0", origin).shown);
+}
+
 TEST(ScheduleExport, ReadBackByTheCalendarReaderWithTimesAndTitles) {
   // 2026-03-29 is the day Berlin moves to summer time: 09:00 local is 07:00 UTC.
   const std::string long_title = "Write the quarterly report; budget, hiring and the roadmap — with ümlauts, 日本語 and "

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/app_address.h"
 #include "core/day_turn.h"
 #include "core/host_notices.h"
 #include "core/origin.h"
@@ -45,17 +44,6 @@ Answer json_answer(int status, std::string body) {
   answer.headers.emplace_back("Cache-Control", "no-store");
   answer.body = std::move(body);
   return answer;
-}
-
-// Whether the page's request names the day it displays ("&shown=1"), as
-// against today's, which it reads for the NOW card.
-bool names_displayed_day(std::string_view uri) {
-  const std::optional<AppAddress> address = app_address(uri, kPageOrigin);
-  if (!address) return false;
-  for (const auto& [name, value] : query_pairs(address->query)) {
-    if (name == "shown" && value == "1") return true;
-  }
-  return false;
 }
 
 // The day has turned (or the clock was set, or the computer woke): a display
@@ -104,7 +92,7 @@ void finish_calendars_at_quit(Shell& shell) {
 bool answer_calendar_request(Shell& shell, std::string_view uri, std::function<void(Answer)> answer) {
   const calendars::EventsRequest request = calendars::read_events_request(uri, kPageOrigin);
   if (!request.matches) return false;
-  if (request.day && names_displayed_day(uri)) {
+  if (request.day && request.shown) {
     // The day the page displays now, once its events are known; an answer
     // overtaken by a later request changes nothing.
     const std::uint64_t number = ++shell.days.requests;
